@@ -1,0 +1,29 @@
+#pragma once
+// The editor started for a UI test: preferences in a temporary home, a
+// 1920 x 1080 desktop, no sleeps, the main window shown and active.
+// Returns null when it could not start.
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include "app/app_context_qt.h"
+#include "app/main_window.h"
+
+namespace tarnel::test {
+
+inline std::unique_ptr<AppContext> startEditor(const QTemporaryDir& home) {
+    auto context = std::make_unique<AppContext>();
+    QtPlatform& platform = context->platform();
+    platform.setHomeFolder(QDir(home.path()).absolutePath().toStdString() + "/");
+    platform.setDesktopSize(Size{1920, 1080});
+    platform.setSleepEnabled(false);
+    if (!context->start() || !QTest::qWaitForWindowExposed(&context->window())) return nullptr;
+    context->window().activateWindow();
+    if (!QTest::qWaitForWindowActive(&context->window())) return nullptr;
+    return context;
+}
+
+}  // namespace tarnel::test
