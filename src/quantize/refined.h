@@ -1,0 +1,35 @@
+#pragma once
+// Refined: the palette of at most `limit` colours that minimises the squared
+// colour error of an area, then the map of every pixel to its nearest entry.
+//
+// The palette starts from a variance-based split of the area's colour
+// histogram and is improved by k-means passes over the exact colours. In a
+// 32-bit image alpha is a fourth channel: entries carry the alpha the area
+// needs in their top byte; in a 24-bit image every top byte is kept.
+//
+// The results are the same on every run and any number of threads.
+
+#include "core/image.h"
+#include "quantize/remap.h"
+
+namespace tarnel {
+
+inline constexpr int kRefinedMinColors = 2;
+inline constexpr int kRefinedMaxColors = 256;
+
+// The palette for area (clipped to the image) of at most limit colours
+// (clamped to 2..256); an area with no more distinct colours than limit
+// gives exactly its colours. Entries are 0xAABBGGRR; for a 24-bit image the
+// top byte is 0.
+Palette refinedPalette(const Image& image, const Rect& area, int limit);
+
+// Maps every pixel of area to its nearest entry of palette (as made by
+// refinedPalette for this image). With dither, an error diffusion that
+// spreads less in flat areas and across edges. An empty palette leaves the
+// image unchanged.
+void refinedRemap(Image& image, const Rect& area, const Palette& palette, bool dither);
+
+// Both: the palette, then the map. Returns the palette.
+Palette refinedQuantize(Image& image, const Rect& area, int limit, bool dither);
+
+}  // namespace tarnel
