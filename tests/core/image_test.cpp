@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "common/test_images.h"
 
 namespace tarnel {
@@ -48,6 +51,23 @@ TEST(Image, ColourChannels) {
     EXPECT_EQ(greenOf(c), 2);
     EXPECT_EQ(blueOf(c), 3);
     EXPECT_EQ(alphaOf(c), 4);
+}
+
+// A large image's memory goes to the next image of the same size in bytes;
+// a new image must still start with every pixel zero.
+TEST(Image, ANewImageOnRecycledMemoryStartsAllZero) {
+    releasePixelPool();
+    for (const auto& [width, height] : {std::pair{1024, 1024}, std::pair{2048, 512}}) {  // 4 MiB each
+        const void* freed = nullptr;
+        {
+            const Image used(1024, 1024, 32, 0xFFFFFFFFu);
+            freed = used.data();
+        }
+        const Image fresh(width, height);
+        ASSERT_EQ(static_cast<const void*>(fresh.data()), freed) << "the freed memory is reused";
+        const Color* pixels = fresh.data();
+        EXPECT_EQ(std::count(pixels, pixels + fresh.pixelCount(), Color{0}), 1024 * 1024) << width;
+    }
 }
 
 TEST(TestSupport, PamRoundTripKeepsAlphaOnlyFor32Bit) {
