@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -161,6 +162,45 @@ TEST_F(ImageFile, SavingOverAFileKeepsItsIdentity) {
     EXPECT_EQ(fileCount(), 6u);  // private, real, link, first, second, the long name: no temporary file
 }
 
+// The permission bits: a new file gets the system's default under the
+// umask; a replaced file keeps its own, and the temporary file that is to
+// replace it is its owner's alone while it is written.
+TEST_F(ImageFile, SavedFilesGetTheirPermissionBits) {
+    struct UmaskFor {
+        explicit UmaskFor(mode_t mask) : old(umask(mask)) {}
+        ~UmaskFor() { umask(old); }
+        mode_t old;
+    } guard(022);
+    struct Case {
+        const char* name;
+        std::optional<unsigned> existing;
+        unsigned whileWritten, after;
+    };
+    const Case cases[] = {{"new", std::nullopt, 0644, 0644}, {"replaced", 0644, 0600, 0644}};
+    auto bits = [](const fs::path& p) { return static_cast<unsigned>(fs::status(p).permissions()); };
+    const Image image = test::randomImage(5, 4, 24, 7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = m_dir / c.name;
+        fs::create_directory(folder);
+        const fs::path target = folder / "a.png";
+        if (c.existing) {
+            writeText(target.string(), "old");
+            fs::permissions(target, static_cast<fs::perms>(*c.existing));
+        }
+        std::optional<unsigned> seen;  // the temporary file's, seen from within the write
+        const std::string why = writeFileReplacing(target.string(), [&](ByteSink& out) {
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+                if (entry.path() != target) seen = bits(entry.path());
+            return encodeImage(image, ImageFormat::Png, 7, out);
+        });
+        ASSERT_EQ(why, "");
+        EXPECT_EQ(seen, c.whileWritten);
+        EXPECT_EQ(bits(target), c.after);
+        EXPECT_TRUE(loadImageFile(target.string()).image == image);
+    }
+}
+
 // An interrupt or termination request during a save, or a file size limit,
 // leaves the old file and no temporary one behind. Each case runs in a child
 // process.
@@ -181,9 +221,19 @@ TEST_F(ImageFile, InterruptedSaveLeavesNoTemporaryFile) {
         });
         std::exit(why.find("File too large") != std::string::npos ? 0 : 1);
     };
+    // The children need the default actions, which a shell running the
+    // tests in the background does not give (it ignores SIGINT).
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    sigemptyset(&defaults.sa_mask);
+    struct sigaction oldInt {}, oldTerm {};
+    sigaction(SIGINT, &defaults, &oldInt);
+    sigaction(SIGTERM, &defaults, &oldTerm);
     EXPECT_EXIT(saveThen(SIGINT), ::testing::KilledBySignal(SIGINT), "");
     EXPECT_EXIT(saveThen(SIGTERM), ::testing::KilledBySignal(SIGTERM), "");
     EXPECT_EXIT(saveThen(SIGXFSZ), ::testing::ExitedWithCode(0), "");
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGTERM, &oldTerm, nullptr);
     EXPECT_EQ(readText(path("keep.png")), "old content");
     EXPECT_EQ(fileCount(), 1u);
 }
