@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "common/test_images.h"
 #include "core/alpha_blend.h"
 
@@ -103,6 +105,23 @@ TEST(FloatingSection, PlacingBlendsAndClipsAtTheImageEdges) {
     EXPECT_EQ(working.pixel(49, 119), 0x007F7FFFu);
     EXPECT_EQ(working.pixel(50, 80), 0x00FFFFFFu);
     EXPECT_EQ(working.pixel(0, 79), 0x00FFFFFFu);
+}
+
+// A scrolled view: the section starts centred on the canvas shifted by the
+// pan, and lands on the image pixels shown under it. The 800 x 400 image is
+// shown at (pan - 150, pan - 80).
+TEST(FloatingSection, InAPannedViewItLandsWhereItIsShown) {
+    for (const auto& [panX, panY] : {std::pair{100, 50}, std::pair{-120, -60}}) {
+        SCOPED_TRACE(panX);
+        const FloatingView view{.canvasWidth = 500, .canvasHeight = 240, .imageWidth = 800, .imageHeight = 400,
+                                .panX = panX, .panY = panY, .bounds = Rect{0, 0, 499, 239}};
+        FloatingSection s(Image(100, 40, 32, 0xFF0000FFu), view);
+        EXPECT_EQ(s.x(), panX + 200);
+        EXPECT_EQ(s.y(), panY + 100);
+        Image working(800, 400, 24);
+        EXPECT_EQ(s.placeInto(working), (Rect{350, 180, 449, 219}));
+        EXPECT_EQ(working.pixel(350, 180), 0x0000FFu);
+    }
 }
 
 TEST(AlphaBlend, OpaqueDestinationsBlendTransparentOnesTakeTheSource) {
