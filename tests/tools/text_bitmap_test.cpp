@@ -54,6 +54,7 @@ TEST(TextBitmap, TransparentBackgroundHasNoMarginAndAnEmptyLineKeepsItsHeight) {
     EXPECT_EQ(bitmap->height(), 3 * 13);
     EXPECT_EQ(bitmap->pixel(41, 0), 0u) << "transparent outside the text";
     ASSERT_EQ(drawer.calls.size(), 3u);
+    EXPECT_EQ(drawer.calls[0].text, "ab") << "the CR of a CR LF line end is not drawn";
     EXPECT_EQ(drawer.calls[1].text, " ");
     EXPECT_EQ(drawer.calls[2].y, 26);
     EXPECT_EQ(drawer.calls[2].color, 0xFF123456u);
