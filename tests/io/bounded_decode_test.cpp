@@ -48,13 +48,18 @@ Bytes cod(const Style& s) {
     return body;
 }
 
-// A one-component codestream of one tile whose tile-part header may carry
-// its own COD, and whose packets are all empty.
-Bytes codestream(std::uint32_t side, const Style& main, const std::optional<Style>& tile = std::nullopt) {
+// The image and tile sizes of a codestream.
+struct Grid {
+    std::uint32_t width, height, tileWidth, tileHeight;
+};
+
+// A one-component codestream whose first tile's tile-part header may carry
+// its own COD, and whose packets are all empty (the other tiles have none).
+Bytes codestream(const Grid& grid, const Style& main, const std::optional<Style>& tile = std::nullopt) {
     Bytes b = {0xFF, 0x4F};
     Bytes siz;
     put16(siz, 0);
-    for (std::uint32_t v : {side, side, 0u, 0u, side, side, 0u, 0u}) put32(siz, v);
+    for (std::uint32_t v : {grid.width, grid.height, 0u, 0u, grid.tileWidth, grid.tileHeight, 0u, 0u}) put32(siz, v);
     put16(siz, 1);
     siz.insert(siz.end(), {7, 1, 1});
     segment(b, 0x51, siz);
@@ -74,6 +79,10 @@ Bytes codestream(std::uint32_t side, const Style& main, const std::optional<Styl
     b.insert(b.end(), {0xFF, 0xD9});
     return b;
 }
+// The same with a single square tile.
+Bytes codestream(std::uint32_t side, const Style& main, const std::optional<Style>& tile = std::nullopt) {
+    return codestream(Grid{side, side, side, side}, main, tile);
+}
 
 TEST(BoundedDecode, Jpeg2000RecordsAreCountedFromTheHeadersAndRefusedBeyondTheBudget) {
     const Style bomb{0, 2, 0};  // 1 x 1 precincts, each with its own code-block
@@ -89,6 +98,9 @@ TEST(BoundedDecode, Jpeg2000RecordsAreCountedFromTheHeadersAndRefusedBeyondTheBu
         {"1 x 1 precincts in the tile-part header", codestream(2048, {}, bomb), 2048 * 2048, true},
         // 1 + 3 code-blocks per level: every band fits one 64 x 64 block.
         {"ordinary layout", codestream(64, {}), 16, false},
+        // 2 x 2 tiles of 96 x 32, each over two 64 x 64 code-blocks (tiles of
+        // 32 x 96 would be six, each within one).
+        {"tiles wider than high", codestream(Grid{192, 64, 96, 32}, {0, 6, std::nullopt}), 8, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -110,6 +122,17 @@ TEST(BoundedDecode, Jpeg2000RecordsAreCountedFromTheHeadersAndRefusedBeyondTheBu
     EXPECT_TRUE(estimateJpeg2000Cost(big, limits, cost).ok());
     limits.maxWorkBytes -= 1;
     EXPECT_EQ(estimateJpeg2000Cost(big, limits, cost).error, DecodeError::TooLarge);
+
+    // The records alone may take a quarter of it: a file within the whole
+    // budget whose records need more than that is refused.
+    const Bytes dense = codestream(256, bomb);
+    ASSERT_TRUE(estimateJpeg2000Cost(dense, {}, cost).ok());
+    limits.maxWorkBytes = cost.totalBytes();
+    ASSERT_GT(cost.bookkeepingBytes, limits.maxWorkBytes / 4);
+    EXPECT_EQ(estimateJpeg2000Cost(dense, limits, cost).error, DecodeError::TooLarge);
+    EXPECT_EQ(decodeImage(dense, limits).error, DecodeError::TooLarge);
+    limits.maxWorkBytes = 4 * cost.bookkeepingBytes;
+    EXPECT_TRUE(estimateJpeg2000Cost(dense, limits, cost).ok());
 }
 
 // A progressive gray JPEG whose scans are refinement scans of nothing but
