@@ -127,6 +127,23 @@ TEST_F(PaletteSessionTest, EditAnsweredYesRecordsOnceAndNoRestoresEverything) {
     }
 }
 
+// 50 colours: 5 columns of 35-pixel swatches fill x 0..174 and rows 0..349.
+TEST_F(PaletteSessionTest, AClickPicksTheSwatchUnderIt) {
+    const struct {
+        int x, y;
+        int swatch;  // -1: no swatch there
+    } cases[] = {{0, 0, 0},   {34, 34, 0},  {35, 0, 1},   {174, 0, 4},    {0, 35, 5},
+                 {174, 349, 49}, {175, 0, -1}, {175, 34, -1}, {0, 350, -1}};
+    openOn(rowOfColours(50));
+    const std::vector<Color> shown = session.shownColors();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        prompts.answer(std::nullopt, false);
+        EXPECT_EQ(session.editAt(c.x, c.y), c.swatch < 0 ? ColorEditResult::Missed : ColorEditResult::Cancelled);
+        EXPECT_EQ(prompts.offered, c.swatch < 0 ? std::vector<Color>{} : std::vector<Color>{shown[static_cast<std::size_t>(c.swatch)]});
+    }
+}
+
 TEST_F(PaletteSessionTest, EditsThatChangeNothing) {
     const struct {
         const char* name;
