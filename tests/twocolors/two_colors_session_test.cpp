@@ -147,6 +147,10 @@ TEST_F(TwoColorsSessionTest, ADragComputesNothingUntilItRestsThenTheLastValueOnc
         after(10);
     }
     EXPECT_EQ(previews, 1);
+    after(kTwoColorsDeferralMs - 10);  // the deadline itself: not yet
+    EXPECT_EQ(previews, 1);
+    EXPECT_FALSE(session.previewDue());
+    EXPECT_EQ(session.msUntilCheck(), 1);  // due strictly after it
     now += *session.msUntilCheck();  // no further event: the window wakes up then
     EXPECT_TRUE(session.previewDue());
     session.check();
