@@ -88,11 +88,13 @@ TEST(HistogramSession, GraphsTheSelectionElseTheShownSlot) {
         {kSlotWorking, Rect{3, 0, 4, 0}, "Histogram | RGB Average = (50, 25, 125)"},
         {kSlotPreview, std::nullopt, "Histogram | RGB Average = (30, 60, 90)"},
         {kSlotScratch, std::nullopt, "Histogram"},  // nothing there: nothing graphed
+        {kSlotScratch, Rect{0, 0, 1, 1}, "Histogram"},  // the grab fails: not the area left from before
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         Fixture f(working);
         f.workspace.table.put(kSlotPreview, Image(3, 3, 24, rgb(30, 60, 90)));
+        f.workspace.table.put(kSlotSelectedArea, Image(2, 2, 24, rgb(9, 9, 9)));  // an earlier grab's
         f.workspace.shown = c.shown;
         f.workspace.selection = c.selection;
         f.toggle();
