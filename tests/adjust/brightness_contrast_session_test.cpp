@@ -172,6 +172,18 @@ TEST_F(BrightnessContrastSessionTest, AChangedWorkingImageRebasesThePreviewAndFo
     EXPECT_EQ(ws.records, 0);
 }
 
+TEST_F(BrightnessContrastSessionTest, CloseAfterApplyCommitsNothingOnAWorkingImageChangedUnannounced) {
+    move(B, 20);
+    rest();
+    session.apply();
+    const Image undone = test::photoLikeImage(24, 16, 24, 7);  // the window has not been told yet
+    ws.table.put(kSlotWorking, undone);
+    ++ws.revision;
+    session.close();
+    EXPECT_EQ(working(), undone);
+    EXPECT_EQ(ws.records, 0);
+}
+
 TEST_F(BrightnessContrastSessionTest, WithASelectionOnlyTheAreaChanges) {
     ws.selection = Rect{4, 3, 13, 9};
     move(C, 80);

@@ -126,15 +126,20 @@ TEST_F(QuantizeSessionTest, ApplyCommitsThePreviewAsOneUndoState) {
 }
 
 TEST_F(QuantizeSessionTest, AStalePreviewNeverOverwritesTheWorkingImage) {
-    session.test();
-    // An Undo or a recorded command while the window is open.
-    ws.table.find(kSlotWorking)->fill(0x00FF00);
-    ++ws.revision;
-    session.workspaceChanged();
-    EXPECT_FALSE(session.applyEnabled());
-    session.apply();
-    EXPECT_EQ(working().pixel(3, 3), Color{0x00FF00});
-    EXPECT_EQ(ws.records, 0);
+    for (const bool told : {true, false}) {  // Apply may come before the window hears of the change
+        SCOPED_TRACE(told);
+        session.test();
+        // An Undo or a recorded command while the window is open.
+        ws.table.find(kSlotWorking)->fill(0x336699);  // not a colour of the preview's palette
+        ++ws.revision;
+        if (told) {
+            session.workspaceChanged();
+            EXPECT_FALSE(session.applyEnabled());
+        }
+        session.apply();
+        EXPECT_EQ(working().pixel(3, 3), Color{0x336699});
+        EXPECT_EQ(ws.records, 0);
+    }
 }
 
 TEST_F(QuantizeSessionTest, WithASelectionOnlyTheAreaIsQuantizedAndCounted) {
