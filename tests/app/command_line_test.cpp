@@ -15,6 +15,7 @@ TEST(CommandLine, ArgumentsGiveAnActionAndAFile) {
         {{}, EditorAction::Run, ""},
         {{"photo.png"}, EditorAction::Run, "photo.png"},
         {{"--", "-odd name.png"}, EditorAction::Run, "-odd name.png"},
+        {{"-"}, EditorAction::Run, "-"},  // a lone "-" is a file name, not an option
         {{"photo.png", "--help"}, EditorAction::Help, ""},
         {{"-v"}, EditorAction::Version, ""},
         {{"--", "--help"}, EditorAction::Run, "--help"},
