@@ -67,7 +67,7 @@ void Editor::shutdown() {
     if (m_windowState == kWindowMinimised) m_windowState = kWindowNormal;
     const std::string path = preferencesPath();
     PreferencesFile prefs;
-    prefs.load(path);
+    if (!prefs.load(path)) return;  // not ours to replace
     prefs.writeText(kKeyLastPath, rememberedFolder(m_currentFilePath));
     prefs.writeInteger(kKeyLastWindowState, m_windowState);
     prefs.save(path);
