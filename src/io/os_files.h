@@ -46,10 +46,9 @@ void clearPendingTemporary();
 void removePendingTemporary();
 
 // For the editor and the batch tool: an interrupt, termination request or
-// hang-up removes
-// the pending temporary file before the process ends as it would have, and
-// exceeding the file size limit makes the write fail (and the save clean up)
-// instead of ending the process.
+// hang-up removes the pending temporary file before the process ends as it
+// would have, and exceeding the file size limit makes the write fail (and
+// the save clean up) instead of ending the process.
 void removeTemporaryOnSignals();
 
 }  // namespace tarnel::os
