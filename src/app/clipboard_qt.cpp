@@ -1,10 +1,8 @@
 #include "app/clipboard_qt.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
-#include <QImageReader>
 #include <QMimeData>
 #include <QStringList>
 
@@ -20,16 +18,10 @@ namespace tarnel {
 
 namespace {
 
-const QString kImagePrefix = QStringLiteral("image/");
-
-// Lower ranks are tried first: lossless types before the rest.
-int formatRank(const QString& format) {
-    if (format == QLatin1String("image/png")) return 0;
-    if (format == QLatin1String("image/bmp") || format == QLatin1String("image/x-bmp") ||
-        format == QLatin1String("image/x-MS-bmp"))
-        return 1;
-    return 2;
-}
+// The image types the program's decoders read, in order of preference:
+// lossless first. Only these are fetched, so an owner offering any number
+// of types costs a few requests at most.
+constexpr const char* kImageTypes[] = {"image/png", "image/bmp", "image/x-bmp", "image/jpeg", "image/jp2"};
 
 ClipboardImage refused(const std::string& reason) {
     return ClipboardImage{Image(), "The clipboard image cannot be pasted: " + reason + "."};
@@ -42,22 +34,6 @@ ClipboardImage fromQt(const QImage& image) {
     return ClipboardImage{fromQImage(image, image.hasAlphaChannel() ? 32 : 24), {}};
 }
 
-// Data in a type the program's decoders do not know: Qt's readers, with the
-// declared size checked before decoding.
-ClipboardImage readWithQt(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    if (!reader.canRead()) return {};
-    const QSize declared = reader.size();
-    if (declared.isValid()) {
-        const std::string tooLarge = checkImageSize(declared.width(), declared.height(), DecodeLimits{});
-        if (!tooLarge.empty()) return refused(tooLarge);
-    }
-    return fromQt(reader.read());
-}
-
 }  // namespace
 
 ClipboardImage QtClipboard::read() const {
@@ -66,27 +42,26 @@ ClipboardImage QtClipboard::read() const {
     if (!data) return {};
     if (data == m_written) return fromQt(qvariant_cast<QImage>(data->imageData()));
 
-    QStringList formats = data->formats();
-    formats.erase(std::remove_if(formats.begin(), formats.end(),
-                                 [](const QString& f) { return !f.startsWith(kImagePrefix); }),
-                  formats.end());
-    std::stable_sort(formats.begin(), formats.end(),
-                     [](const QString& a, const QString& b) { return formatRank(a) < formatRank(b); });
-    for (const QString& format : formats) {
+    const QStringList offered = data->formats();
+    for (const char* type : kImageTypes) {
+        const QString format = QString::fromLatin1(type);
+        if (!offered.contains(format)) continue;
         const QByteArray bytes = data->data(format);
         if (bytes.isEmpty()) continue;
         if (static_cast<std::uint64_t>(bytes.size()) > kMaxImageFileBytes)
             return refused(std::to_string(bytes.size()) + " bytes of image data is more than the limit");
+        // The decoders and limits of a file load, whatever the type claims.
         const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes.constData());
         DecodeResult decoded = decodeImage(std::span(begin, static_cast<std::size_t>(bytes.size())));
         if (decoded.ok()) return ClipboardImage{std::move(decoded.image), {}};
         if (decoded.error == DecodeError::TooLarge) return refused(decoded.message);
-        if (decoded.error == DecodeError::UnknownFormat) {
-            ClipboardImage viaQt = readWithQt(bytes);
-            if (!viaQt.image.isNull() || !viaQt.refusal.empty()) return viaQt;
-        }
     }
-    if (formats.isEmpty() && data->hasImage()) return fromQt(qvariant_cast<QImage>(data->imageData()));
+#ifdef Q_OS_WIN
+    // The system's own bitmaps, which Qt converts, where no image type is offered.
+    const bool anyImageType = std::any_of(offered.begin(), offered.end(),
+                                          [](const QString& f) { return f.startsWith(QLatin1String("image/")); });
+    if (!anyImageType && data->hasImage()) return fromQt(qvariant_cast<QImage>(data->imageData()));
+#endif
     return {};
 }
 

@@ -4,12 +4,12 @@
 // Writing places one image (Qt offers it to other programs in the formats
 // its image writers know, image/png first; on Windows as a device-independent
 // bitmap). Reading takes, in this order: the image this program placed, as
-// it is; image data another program offers, decoded by the program's own
-// decoders (image/png first, then image/bmp, then any other image/* type),
-// with Qt's image readers for types those do not know; and last Qt's own
-// conversion when the clipboard offers no image/* data at all. Every path is
-// held to the decoders' pixel budget, and a declared size beyond it is
-// refused before any pixel is decoded.
+// it is; else the first of a few image types the program's own decoders read
+// (image/png, image/bmp, image/x-bmp, image/jpeg, image/jp2) that the
+// clipboard offers, decoded as a file of that content is, within the same
+// pixel budget: a declared size beyond it is refused before any pixel is
+// decoded. Other types are not fetched. On Windows, where the system's
+// bitmaps come without an image type, Qt's conversion is used last.
 
 #include <QPointer>
 

@@ -21,9 +21,10 @@ constexpr const char* kQuitText = "Are you sure?";
 }  // namespace
 
 Editor::Editor(Platform& platform) : m_platform(platform) {
-    // Undo states may take half the machine's memory; past that the oldest
-    // ones (after the source image) are let go.
-    m_history.setMemoryBudget(physicalMemoryBytes() / 2);
+    // Undo states may take half the memory the program may use (the least
+    // of the machine's, the address-space limit and the control group's);
+    // past that the oldest ones (after the source image) are let go.
+    m_history.setMemoryBudget(usableMemoryBytes() / 2);
 }
 
 // --- start-up and shutdown ------------------------------------------------
@@ -67,7 +68,7 @@ void Editor::shutdown() {
     if (m_windowState == kWindowMinimised) m_windowState = kWindowNormal;
     const std::string path = preferencesPath();
     PreferencesFile prefs;
-    prefs.load(path);
+    if (!prefs.load(path)) return;  // not ours to replace
     prefs.writeText(kKeyLastPath, rememberedFolder(m_currentFilePath));
     prefs.writeInteger(kKeyLastWindowState, m_windowState);
     prefs.save(path);
@@ -351,9 +352,21 @@ void Editor::resetHistory() {
     updateHistoryButtons();
 }
 
+bool Editor::releaseOldStates() {
+    if (!m_history.releaseOldest(m_images)) return false;
+    updateHistoryButtons();
+    return true;
+}
+
 void Editor::recordChange(int slot) {
     try {
-        m_history.record(m_images, slot);
+        try {
+            m_history.record(m_images, slot);
+        } catch (const std::bad_alloc&) {
+            // Once more with the oldest states gone.
+            if (!m_history.releaseOldest(m_images)) throw;
+            m_history.record(m_images, slot);
+        }
     } catch (const std::bad_alloc&) {
         // The change cannot be kept: the working image goes back to the
         // state the history holds, so that what is shown is what Undo knows.

@@ -167,8 +167,12 @@ public:
     void revert();
     // Starts a new history from slot 4 (after load, new image, paste as new).
     void resetHistory();
-    // Records the state of slot (after an operation changed it).
+    // Records the state of slot (after an operation changed it). Short of
+    // memory, the oldest states after the source go and it tries once more.
     void recordChange(int slot = kSlotWorking) override;
+    // Lets the oldest states after the source go, for a command that ran
+    // short of memory to try once more; false when there were none.
+    bool releaseOldStates();
     const History& history() const { return m_history; }
     // Changes whenever slot 4 gets new pixels through the calls above (and
     // every command that records, loads or creates an image).

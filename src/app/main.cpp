@@ -11,6 +11,7 @@
 #include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/open_file_qt.h"
+#include "io/os_files.h"
 
 namespace {
 
@@ -80,6 +81,9 @@ int main(int argc, char** argv) {
     if (arguments.action != tarnel::EditorAction::Run) return printText(arguments);
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopName));
     QApplication::setWindowIcon(QIcon::fromTheme(QString::fromLatin1(kDesktopName), builtInIcon()));
+
+    // A save ended by an interrupt, SIGTERM or SIGHUP leaves no temporary file.
+    tarnel::os::removeTemporaryOnSignals();
 
     int code = 0;
     {

@@ -152,7 +152,14 @@ void MainWindow::runCommand(int id) {
     try {
         std::optional<LongWork> busy;
         if (row && row->longWork) busy.emplace(m_context.platform());
-        m_context.dispatch().run(id);
+        try {
+            m_context.dispatch().run(id);
+        } catch (const std::bad_alloc&) {
+            // The history's oldest states may be what is missing: once more
+            // without them.
+            if (!editor.releaseOldStates()) throw;
+            m_context.dispatch().run(id);
+        }
     } catch (const std::bad_alloc&) {
         // The command changed nothing that stays (the editor put the working
         // image back); show it as it is and say why nothing happened.

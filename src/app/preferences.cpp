@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <system_error>
+
+#include "io/image_file.h"
 
 namespace tarnel {
 
@@ -56,13 +56,14 @@ std::int64_t parseInteger(const std::string& text) {
 }
 
 bool PreferencesFile::load(const std::string& path) {
-    std::ifstream in(fsPath(path), std::ios::binary);
-    if (!in) {
-        parse(std::string());
-        return false;
-    }
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    parse(content);
+    parse(std::string());
+    std::error_code ec;
+    if (!std::filesystem::exists(fsPath(path), ec) && !ec) return true;
+    // Only a regular file of a sensible size is read: a folder, FIFO or
+    // device would stop the start-up or fill the memory.
+    const FileBytes file = readFileBytes(path, kMaxPreferencesBytes);
+    if (file.error != DecodeError::None) return false;
+    parse(std::string(file.bytes.begin(), file.bytes.end()));
     return true;
 }
 
@@ -71,11 +72,11 @@ void PreferencesFile::parse(const std::string& content) {
     m_bom = content.rfind(kBom, 0) == 0;
     std::size_t pos = m_bom ? 3 : 0;
     while (pos < content.size()) {
-        std::size_t end = content.find('\n', pos);
+        // Lines end in CR LF, LF or CR alone.
+        std::size_t end = content.find_first_of("\r\n", pos);
         if (end == std::string::npos) end = content.size();
-        std::string raw = content.substr(pos, end - pos);
-        pos = end + 1;
-        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        const std::string raw = content.substr(pos, end - pos);
+        pos = end + (content.compare(end, 2, "\r\n") == 0 ? 2 : 1);
         const std::string text = trimLeft(raw);
         if (trimRight(text).empty()) continue;
         Line line;
@@ -157,11 +158,13 @@ std::string PreferencesFile::serialize() const {
 }
 
 bool PreferencesFile::save(const std::string& path) const {
-    std::ofstream out(fsPath(path), std::ios::binary | std::ios::trunc);
-    if (!out) return false;
     const std::string content = serialize();
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    return static_cast<bool>(out);
+    const std::string failed = writeFileReplacing(path, [&content](ByteSink& out) {
+        return out.write(reinterpret_cast<const std::uint8_t*>(content.data()), content.size())
+                   ? std::string()
+                   : std::string("writing failed");
+    });
+    return failed.empty();
 }
 
 }  // namespace tarnel

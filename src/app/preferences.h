@@ -1,5 +1,6 @@
 #pragma once
-// The preferences file: "key = value" lines ended by CR LF.
+// The preferences file: "key = value" lines ended by CR LF (read also with
+// LF or CR alone).
 //
 // Reading skips leading spaces and tabs; ";" lines are comments and "[name]"
 // lines groups, both kept in place and written back (comments as "; " and
@@ -9,6 +10,7 @@
 // in place; a new key goes after the last entry. save() rewrites the whole
 // file from the lines in order.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,11 +20,15 @@ namespace tarnel {
 inline constexpr const char* kPreferencesFileName = "Tarnel.prefs";
 inline constexpr const char* kKeyLastPath = "LastPath";
 inline constexpr const char* kKeyLastWindowState = "LastWindowState";
+// A preferences file holds a few lines; a larger one is not read.
+inline constexpr std::size_t kMaxPreferencesBytes = 64 * 1024;
 
 class PreferencesFile {
 public:
-    // Reads the file; a missing or unreadable file gives an empty one.
-    // Returns whether the file could be read.
+    // Reads the file; a missing or unusable file gives an empty one. Returns
+    // false when the file exists but was not read: a folder, FIFO, device or
+    // a file larger than kMaxPreferencesBytes, or one that cannot be opened.
+    // Such a file is best left alone.
     bool load(const std::string& path);
     // Parses file content (the bytes of a file).
     void parse(const std::string& content);
@@ -37,7 +43,9 @@ public:
 
     // The file content as save() writes it.
     std::string serialize() const;
-    // Writes serialize() to path, creating or truncating it; false on failure.
+    // Puts serialize() in place of path through a temporary file in its
+    // folder (io/image_file.h), so that a failed write leaves the old file
+    // as it was and no temporary file behind; false on failure.
     bool save(const std::string& path) const;
 
 private:

@@ -1,12 +1,45 @@
 #include "core/system_memory.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <string>
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
 namespace tarnel {
+
+namespace {
+
+// The smaller of two limits, 0 meaning none.
+std::size_t lower(std::size_t a, std::size_t b) {
+    if (a == 0) return b;
+    if (b == 0) return a;
+    return std::min(a, b);
+}
+
+#if !defined(_WIN32)
+// A cgroup limit file holds a byte count, or "max" for none (v1 writes a
+// huge number instead, which the physical memory then undercuts).
+std::size_t cgroupLimit(const char* path) {
+    std::ifstream in(path);
+    std::string text;
+    if (!(in >> text) || text.empty() || text.size() > 19) return 0;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return 0;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return static_cast<std::size_t>(std::min<std::uint64_t>(value, SIZE_MAX));
+}
+#endif
+
+}  // namespace
 
 std::size_t physicalMemoryBytes() {
 #if defined(_WIN32)
@@ -18,6 +51,18 @@ std::size_t physicalMemoryBytes() {
     const long pageSize = sysconf(_SC_PAGESIZE);
     return pages > 0 && pageSize > 0 ? static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize) : 0;
 #endif
+}
+
+std::size_t usableMemoryBytes() {
+    std::size_t bytes = physicalMemoryBytes();
+#if !defined(_WIN32)
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        bytes = lower(bytes, static_cast<std::size_t>(std::min<std::uint64_t>(limit.rlim_cur, SIZE_MAX)));
+    bytes = lower(bytes, cgroupLimit("/sys/fs/cgroup/memory.max"));
+    bytes = lower(bytes, cgroupLimit("/sys/fs/cgroup/memory/memory.limit_in_bytes"));
+#endif
+    return bytes;
 }
 
 }  // namespace tarnel

@@ -53,6 +53,14 @@ void History::record(ImageTable& table, int slot) {
     m_redoAvailable = false;
 }
 
+bool History::releaseOldest(ImageTable& table) {
+    if (m_cursor < 2) return false;
+    for (int i = 1; i < m_cursor; ++i) table.free(entrySlot(i));
+    m_entries.erase(m_entries.begin() + 1, m_entries.begin() + m_cursor);
+    m_cursor = 1;
+    return true;
+}
+
 History::Step History::moveTo(ImageTable& table, int target, int working) {
     Step step;
     if (m_entries.empty()) return step;

@@ -40,6 +40,11 @@ public:
     // budget left it, redo states included.
     void record(ImageTable& table, int slot = kSlotWorking);
 
+    // Frees the states between the source and the cursor, the oldest
+    // changes, for a command that ran short of memory; Undo then leads from
+    // the cursor's state straight to the source. False when there are none.
+    bool releaseOldest(ImageTable& table);
+
     // The most memory the states may hold together (0: no limit).
     void setMemoryBudget(std::size_t bytes) { m_budget = bytes; }
     std::size_t memoryBudget() const { return m_budget; }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/zeroed_memory.h"
@@ -91,15 +92,21 @@ private:
 class TemporaryFile {
 public:
     explicit TemporaryFile(fs::path path) : m_path(std::move(path)) { os::setPendingTemporary(m_path); }
-    ~TemporaryFile() {
-        if (m_path.empty()) return;
-        os::clearPendingTemporary();
-        std::error_code ec;
-        fs::remove(m_path, ec);
-    }
+    ~TemporaryFile() { remove(); }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     const fs::path& path() const { return m_path; }
+    // Removes the file: an empty string, or what says that it stays (its
+    // folder may have become read-only meanwhile).
+    std::string remove() {
+        if (m_path.empty()) return {};
+        os::clearPendingTemporary();
+        std::error_code ec;
+        fs::remove(m_path, ec);
+        const fs::path left = std::exchange(m_path, fs::path());
+        if (!ec) return {};
+        return "the temporary file \"" + left.string() + "\" could not be removed: " + ec.message();
+    }
     // The file was moved away, or is to be kept.
     void release() {
         os::clearPendingTemporary();
@@ -282,18 +289,24 @@ std::string writeFileReplacing(const std::string& path, const std::function<std:
         written = false;
         error = errno;
     }
-    if (sink.error() != 0) return std::string("writing failed: ") + std::strerror(sink.error());
-    if (!why.empty()) return why;
-    if (!written) return std::string("writing failed: ") + std::strerror(error);
+    // A failure removes the temporary file, or says that it stays.
+    auto fail = [&temp](std::string reason) {
+        const std::string left = temp.remove();
+        return left.empty() ? reason : reason + "; " + left;
+    };
+    if (sink.error() != 0) return fail(std::string("writing failed: ") + std::strerror(sink.error()));
+    if (!why.empty()) return fail(why);
+    if (!written) return fail(std::string("writing failed: ") + std::strerror(error));
 
     // A file with other names, or whose owner a new file cannot take, is
     // rewritten; any other is replaced in one step.
     if (old.exists && (old.links > 1 || !ownerKept)) {
         if (std::string failed = rewriteInPlace(temp, target); !failed.empty()) return failed;
+        if (std::string left = temp.remove(); !left.empty()) return "the file was written, but " + left;
         return {};
     }
     if (const std::error_code renamed = replaceFile(temp.path(), target))
-        return "the file could not be replaced: " + renamed.message();
+        return fail("the file could not be replaced: " + renamed.message());
     temp.release();
     return {};
 }

@@ -91,7 +91,32 @@ struct Session {
     }
 };
 
-// Reads one component's samples as 8-bit values on the image grid.
+// The grid the decoded image has: the reference grid, or the grid of the
+// components when they all share one subsampling. x0 and y0 are its first
+// column and row, dx and dy its step on the reference grid.
+struct OutputGrid {
+    std::int64_t x0 = 0, y0 = 0, width = 0, height = 0;
+    std::int64_t dx = 1, dy = 1;
+};
+
+std::int64_t ceilDiv(std::int64_t a, std::int64_t b) { return (a + b - 1) / b; }
+
+OutputGrid outputGrid(const opj_image_t& image) {
+    OutputGrid g;
+    if (image.numcomps >= 1 && image.comps[0].dx > 0 && image.comps[0].dy > 0) {
+        g.dx = image.comps[0].dx;
+        g.dy = image.comps[0].dy;
+        for (OPJ_UINT32 i = 1; i < image.numcomps; ++i)
+            if (image.comps[i].dx != g.dx || image.comps[i].dy != g.dy) g.dx = g.dy = 1;
+    }
+    g.x0 = ceilDiv(image.x0, g.dx);
+    g.y0 = ceilDiv(image.y0, g.dy);
+    g.width = ceilDiv(image.x1, g.dx) - g.x0;
+    g.height = ceilDiv(image.y1, g.dy) - g.y0;
+    return g;
+}
+
+// Reads one component's samples as 8-bit values on the output grid.
 struct ComponentReader {
     const opj_image_comp_t* comp = nullptr;
     std::vector<int> columns;  // sample column for each image column
@@ -99,11 +124,14 @@ struct ComponentReader {
     int maxValue = 255;
     bool direct = false;       // unsigned 8-bit samples, one per image column
 
-    void setup(const opj_image_t& image, const opj_image_comp_t& c, int width) {
+    const OutputGrid* grid = nullptr;
+
+    void setup(const OutputGrid& g, const opj_image_comp_t& c, int width) {
         comp = &c;
+        grid = &g;
         columns.resize(static_cast<std::size_t>(width));
         for (int x = 0; x < width; ++x) {
-            const std::int64_t gx = static_cast<std::int64_t>(image.x0) + x;
+            const std::int64_t gx = (g.x0 + x) * g.dx;
             const std::int64_t cx = gx / c.dx - static_cast<std::int64_t>(c.x0);
             columns[static_cast<std::size_t>(x)] = static_cast<int>(std::clamp<std::int64_t>(cx, 0, c.w - 1));
         }
@@ -112,8 +140,8 @@ struct ComponentReader {
         direct = offset == 0 && maxValue == 255;
         for (int x = 0; x < width && direct; ++x) direct = columns[static_cast<std::size_t>(x)] == x;
     }
-    const OPJ_INT32* row(const opj_image_t& image, int y) const {
-        const std::int64_t gy = static_cast<std::int64_t>(image.y0) + y;
+    const OPJ_INT32* row(int y) const {
+        const std::int64_t gy = (grid->y0 + y) * grid->dy;
         const std::int64_t cy = std::clamp<std::int64_t>(gy / comp->dy - static_cast<std::int64_t>(comp->y0), 0, comp->h - 1);
         return comp->data + static_cast<std::size_t>(cy) * comp->w;
     }
@@ -186,10 +214,6 @@ DecodeResult decodeJpeg2000(std::span<const std::uint8_t> data, const DecodeLimi
     if (!opj_read_header(s.stream, s.codec, &s.image) || !s.image) return failure("bad JPEG 2000 header");
 
     const opj_image_t& header = *s.image;
-    const std::int64_t width = static_cast<std::int64_t>(header.x1) - header.x0;
-    const std::int64_t height = static_cast<std::int64_t>(header.y1) - header.y0;
-    if (std::string why = checkImageSize(width, height, limits); !why.empty())
-        return decodeFailure(width <= 0 || height <= 0 ? DecodeError::Corrupt : DecodeError::TooLarge, why);
     if (header.numcomps < 1 || header.numcomps > static_cast<OPJ_UINT32>(kMaxJpeg2000Components))
         return decodeFailure(DecodeError::Corrupt, "unsupported number of components " + std::to_string(header.numcomps));
     for (OPJ_UINT32 i = 0; i < header.numcomps; ++i) {
@@ -197,14 +221,20 @@ DecodeResult decodeJpeg2000(std::span<const std::uint8_t> data, const DecodeLimi
         if (c.dx == 0 || c.dy == 0 || c.prec < 1 || c.prec > 30)
             return decodeFailure(DecodeError::Corrupt, "unsupported component layout");
     }
+    const OutputGrid declared = outputGrid(header);
+    if (std::string why = checkImageSize(declared.width, declared.height, limits); !why.empty())
+        return decodeFailure(declared.width <= 0 || declared.height <= 0 ? DecodeError::Corrupt : DecodeError::TooLarge,
+                             why);
 
     if (!opj_decode(s.codec, s.stream, s.image) || !opj_end_decompress(s.codec, s.stream))
         return failure("damaged JPEG 2000 data");
 
     const opj_image_t& image = *s.image;
-    const std::int64_t outWidth = static_cast<std::int64_t>(image.x1) - image.x0;
-    const std::int64_t outHeight = static_cast<std::int64_t>(image.y1) - image.y0;
-    if (!checkImageSize(outWidth, outHeight, limits).empty() || image.numcomps < 1)
+    if (image.numcomps < 1) return decodeFailure(DecodeError::Corrupt, "inconsistent decoded image");
+    const OutputGrid grid = outputGrid(image);
+    const std::int64_t outWidth = grid.width;
+    const std::int64_t outHeight = grid.height;
+    if (!checkImageSize(outWidth, outHeight, limits).empty())
         return decodeFailure(DecodeError::Corrupt, "inconsistent decoded image");
     // Colour components in order, and the alpha component if any.
     std::vector<int> colour;
@@ -227,8 +257,8 @@ DecodeResult decodeJpeg2000(std::span<const std::uint8_t> data, const DecodeLimi
     const int h = static_cast<int>(outHeight);
     ComponentReader readers[4];
     const int colourCount = gray ? 1 : 3;
-    for (int i = 0; i < colourCount; ++i) readers[i].setup(image, image.comps[colour[i]], w);
-    if (alpha >= 0) readers[3].setup(image, image.comps[alpha], w);
+    for (int i = 0; i < colourCount; ++i) readers[i].setup(grid, image.comps[colour[i]], w);
+    if (alpha >= 0) readers[3].setup(grid, image.comps[alpha], w);
     const bool sycc = !gray && image.color_space == OPJ_CLRSPC_SYCC;
 
     DecodeResult result;
@@ -240,19 +270,19 @@ DecodeResult decodeJpeg2000(std::span<const std::uint8_t> data, const DecodeLimi
     auto clamp8 = [](OPJ_INT32 v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
     for (int y = 0; y < h && direct; ++y) {
         Color* dst = result.image.row(y);
-        const OPJ_INT32* r0 = readers[0].row(image, y);
-        const OPJ_INT32* r1 = gray ? r0 : readers[1].row(image, y);
-        const OPJ_INT32* r2 = gray ? r0 : readers[2].row(image, y);
-        const OPJ_INT32* ra = alpha >= 0 ? readers[3].row(image, y) : nullptr;
+        const OPJ_INT32* r0 = readers[0].row(y);
+        const OPJ_INT32* r1 = gray ? r0 : readers[1].row(y);
+        const OPJ_INT32* r2 = gray ? r0 : readers[2].row(y);
+        const OPJ_INT32* ra = alpha >= 0 ? readers[3].row(y) : nullptr;
         for (int x = 0; x < w; ++x)
             dst[x] = rgba(clamp8(r0[x]), clamp8(r1[x]), clamp8(r2[x]), ra ? clamp8(ra[x]) : 0);
     }
     for (int y = 0; y < h && !direct; ++y) {
         Color* dst = result.image.row(y);
-        const OPJ_INT32* r0 = readers[0].row(image, y);
-        const OPJ_INT32* r1 = gray ? nullptr : readers[1].row(image, y);
-        const OPJ_INT32* r2 = gray ? nullptr : readers[2].row(image, y);
-        const OPJ_INT32* ra = alpha >= 0 ? readers[3].row(image, y) : nullptr;
+        const OPJ_INT32* r0 = readers[0].row(y);
+        const OPJ_INT32* r1 = gray ? nullptr : readers[1].row(y);
+        const OPJ_INT32* r2 = gray ? nullptr : readers[2].row(y);
+        const OPJ_INT32* ra = alpha >= 0 ? readers[3].row(y) : nullptr;
         for (int x = 0; x < w; ++x) {
             int r, g, b;
             if (gray) {

@@ -45,10 +45,10 @@ void clearPendingTemporary();
 // Safe to call from a signal handler.
 void removePendingTemporary();
 
-// For a command-line process: an interrupt or termination request removes
-// the pending temporary file before the process ends as it would have, and
-// exceeding the file size limit makes the write fail (and the save clean up)
-// instead of ending the process.
+// For the editor and the batch tool: an interrupt, termination request or
+// hang-up removes the pending temporary file before the process ends as it
+// would have, and exceeding the file size limit makes the write fail (and
+// the save clean up) instead of ending the process.
 void removeTemporaryOnSignals();
 
 }  // namespace tarnel::os

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
@@ -52,6 +53,20 @@ TextFont textFontOf(const TextSettings& s) { return TextFont{s.fontName, s.fontS
 
 QColor qColorOf(Color c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
 
+// The text box takes only text from the clipboard or a drop. Qt's own
+// insertion dereferences what data without text lacks, so an empty
+// clipboard (no owner on X11) would end the program on Ctrl+V.
+class TextBox final : public QPlainTextEdit {
+public:
+    TextBox(const QString& text, QWidget* parent) : QPlainTextEdit(text, parent) {}
+
+protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override { return source && source->hasText(); }
+    void insertFromMimeData(const QMimeData* source) override {
+        if (canInsertFromMimeData(source)) insertPlainText(source->text());
+    }
+};
+
 class AddTextDialog final : public ToolDialog {
 public:
     AddTextDialog(AppContext& context, std::shared_ptr<TextSettings> settings,
@@ -67,7 +82,7 @@ public:
         m_transparent->setChecked(s.transparent);
         connect(m_transparent, &QCheckBox::toggled, this, [&s](bool on) { s.transparent = on; });
 
-        m_text = new QPlainTextEdit(QString::fromStdString(s.text), this);
+        m_text = new TextBox(QString::fromStdString(s.text), this);
         m_text->setObjectName(QStringLiteral("text"));
         place(m_text, {10, 170, 260, 100});
 

@@ -1,6 +1,9 @@
 #include "app/editor.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include <gtest/gtest.h>
@@ -97,6 +100,35 @@ TEST_F(EditorFixture, WindowStateAndLastFolderSurviveARun) {
     editor.shutdown();
     EXPECT_EQ(readFile(home.file(kPreferencesFileName)),
               "; keep me\r\nLastWindowState = 0\r\nExtra = 1\r\nLastPath = D:\\img\\\r\n");
+}
+
+TEST_F(EditorFixture, PreferencesThatAreNoOrdinaryFileAreNotReadNorReplaced) {
+    namespace fs = std::filesystem;
+    const fs::path path = home.file(kPreferencesFileName);
+    const struct {
+        const char* kind;
+        std::function<void()> make;
+    } cases[] = {
+        {"folder", [&] { fs::create_directory(path); }},
+        {"FIFO", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        {"link to a device", [&] { fs::create_symlink("/dev/zero", path); }},
+        {"too large", [&] { writeFile(path, "LastPath = /big/\r\n" + std::string(kMaxPreferencesBytes, ';')); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        c.make();
+        const fs::file_status before = fs::symlink_status(path);
+        const auto bytes = fs::is_regular_file(before) ? fs::file_size(path) : 0;
+        Editor fresh(platform);
+        fresh.loadPreferences();
+        EXPECT_EQ(fresh.currentFilePath(), home.folder() + "Pictures" + kFolderSeparator + "no_image_loaded");
+        fresh.shutdown();
+        EXPECT_EQ(fs::symlink_status(path).type(), before.type());
+        if (fs::is_regular_file(before)) {
+            EXPECT_EQ(fs::file_size(path), bytes);
+        }
+        fs::remove_all(path);
+    }
 }
 
 TEST_F(EditorFixture, QuitAsksAreYouSure) {

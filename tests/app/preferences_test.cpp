@@ -1,7 +1,15 @@
 #include "app/preferences.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
 #include <gtest/gtest.h>
 
+#include "app/fake_platform.h"
 #include "app/paths.h"
 #include "io/file_names.h"
 
@@ -53,6 +61,37 @@ TEST(Preferences, ByteOrderMarkIsKeptWithALineEnd) {
     PreferencesFile again;
     again.parse(out);
     EXPECT_EQ(again.serialize(), out) << "no blank line added per run";
+}
+
+TEST(Preferences, LinesMayEndInCarriageReturnsAlone) {
+    PreferencesFile prefs;
+    prefs.parse("LastPath = /a/\rLastWindowState = 3\r\r[Group]\r\nExtra = x\n;end");
+    EXPECT_EQ(prefs.readText(kKeyLastPath, ""), "/a/");
+    EXPECT_EQ(prefs.readInteger(kKeyLastWindowState, 0), 3);
+    EXPECT_EQ(prefs.serialize(), "LastPath = /a/\r\nLastWindowState = 3\r\n[Group]\r\nExtra = x\r\n; end\r\n");
+}
+
+TEST(Preferences, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {
+    const test::TempHome home("prefs_failed_save");
+    const std::filesystem::path path = home.file(kPreferencesFileName);
+    const std::string old = "LastPath = /old/\r\n";
+    std::ofstream(path, std::ios::binary) << old;
+    // A child process whose files may not grow past 64 bytes, as on a full disk.
+    const auto saveUnderALimit = [&] {
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = 64;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_IGN);
+        PreferencesFile prefs;
+        prefs.writeText(kKeyLastPath, std::string(1000, 'x'));
+        std::exit(prefs.save(path.string()) ? 1 : 0);
+    };
+    EXPECT_EXIT(saveUnderALimit(), ::testing::ExitedWithCode(0), "");
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(path.parent_path())) ++files;
+    EXPECT_EQ(files, 1);
 }
 
 TEST(Preferences, IntegersAreSigned64BitAndJunkReadsAsZero) {

@@ -269,6 +269,25 @@ TEST(History, AMemoryBudgetDropsTheOldestStatesButKeepsTheSource) {
     EXPECT_EQ(workingMark(table), 100u);
 }
 
+TEST(History, ReleasingTheOldestStatesKeepsTheSourceAndTheCursor) {
+    ImageTable table;
+    History history;
+    table.put(kSlotWorking, marked(100));
+    ASSERT_TRUE(history.reset(table));
+    for (std::uint32_t mark = 101; mark <= 104; ++mark) apply(table, history, mark);
+    history.undo(table);  // the cursor on 103, 104 a redo state
+    ASSERT_TRUE(history.releaseOldest(table));
+    EXPECT_EQ(history.size(), 3);
+    EXPECT_EQ(table.count(), 1 + 3);
+    EXPECT_FALSE(history.releaseOldest(table)) << "nothing left between the source and the cursor";
+    history.redo(table);
+    EXPECT_EQ(workingMark(table), 104u);
+    for (const std::uint32_t mark : {103u, 100u}) {
+        history.undo(table);
+        EXPECT_EQ(workingMark(table), mark);
+    }
+}
+
 TEST(BusyMask, TestIsTheOrOfOpenTools) {
     BusyMask busy;
     EXPECT_EQ(busy.test(), 0);

@@ -11,6 +11,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
 #endif
@@ -201,7 +203,36 @@ TEST_F(ImageFile, SavedFilesGetTheirPermissionBits) {
     }
 }
 
-// An interrupt or termination request during a save, or a file size limit,
+// A folder that becomes read-only while a save writes: the save is reported
+// as failed and names the temporary file it could not remove, whether it
+// was to replace the file or rewrite it in place (a file with two names).
+// Runs in a child process, as an ordinary user, for whom the folder's mode
+// counts.
+TEST_F(ImageFile, AFolderMadeReadOnlyDuringASaveIsReported) {
+    const Image image = test::randomImage(16, 16, 24, 3);
+    for (const bool rewrite : {false, true}) {
+        SCOPED_TRACE(rewrite ? "rewritten in place" : "replaced");
+        const auto saveIntoAFolderTurningReadOnly = [&] {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::exit(2);
+            const fs::path dir = fs::temp_directory_path() / ("tarnel-readonly-" + std::to_string(getpid()));
+            fs::create_directory(dir);
+            writeText((dir / "a.png").string(), "old content");
+            if (rewrite) fs::create_hard_link(dir / "a.png", dir / "b.png");
+            const std::string why = writeFileReplacing((dir / "a.png").string(), [&](ByteSink& out) {
+                chmod(dir.c_str(), 0555);
+                return encodeImage(image, ImageFormat::Png, 7, out);
+            });
+            chmod(dir.c_str(), 0755);
+            const bool reported = why.find("temporary file \"" + dir.string()) != std::string::npos;
+            const bool oldKept = rewrite || readText((dir / "a.png").string()) == "old content";
+            fs::remove_all(dir);
+            std::exit(reported && oldKept ? 0 : 1);
+        };
+        EXPECT_EXIT(saveIntoAFolderTurningReadOnly(), ::testing::ExitedWithCode(0), "");
+    }
+}
+
+// An interrupt, termination request or hang-up during a save, or a file size limit,
 // leaves the old file and no temporary one behind. Each case runs in a child
 // process.
 TEST_F(ImageFile, InterruptedSaveLeavesNoTemporaryFile) {
@@ -222,18 +253,21 @@ TEST_F(ImageFile, InterruptedSaveLeavesNoTemporaryFile) {
         std::exit(why.find("File too large") != std::string::npos ? 0 : 1);
     };
     // The children need the default actions, which a shell running the
-    // tests in the background does not give (it ignores SIGINT).
+    // tests in the background (SIGINT) or under nohup (SIGHUP) does not give.
     struct sigaction defaults {};
     defaults.sa_handler = SIG_DFL;
     sigemptyset(&defaults.sa_mask);
-    struct sigaction oldInt {}, oldTerm {};
+    struct sigaction oldInt {}, oldTerm {}, oldHup {};
     sigaction(SIGINT, &defaults, &oldInt);
     sigaction(SIGTERM, &defaults, &oldTerm);
+    sigaction(SIGHUP, &defaults, &oldHup);
     EXPECT_EXIT(saveThen(SIGINT), ::testing::KilledBySignal(SIGINT), "");
     EXPECT_EXIT(saveThen(SIGTERM), ::testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EXIT(saveThen(SIGHUP), ::testing::KilledBySignal(SIGHUP), "");
     EXPECT_EXIT(saveThen(SIGXFSZ), ::testing::ExitedWithCode(0), "");
     sigaction(SIGINT, &oldInt, nullptr);
     sigaction(SIGTERM, &oldTerm, nullptr);
+    sigaction(SIGHUP, &oldHup, nullptr);
     EXPECT_EQ(readText(path("keep.png")), "old content");
     EXPECT_EQ(fileCount(), 1u);
 }

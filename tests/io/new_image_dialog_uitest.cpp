@@ -44,6 +44,7 @@ private slots:
     void theCopyNoticeClosesOnItsOwnWhileCommandsRun();
     void alphaSurvivesCopyAndAnotherProgramsPng();
     void anOversizedClipboardImageIsRefused();
+    void onlyTheDecodersImageTypesAreFetched();
 
 private:
     QDialog* openDialog() {
@@ -163,6 +164,59 @@ void NewImageDialogTest::anOversizedClipboardImageIsRefused() {
     QVERIFY(m_context->platform().asked().back().text.find("20000 x 20000") != std::string::npos);
     QCOMPARE(editor().working(), before);
     QCOMPARE(editor().history().size(), history);
+}
+
+namespace {
+
+// Data offering thousands of image types, as a hostile clipboard owner may;
+// counts what is fetched.
+class ManyTypes final : public QMimeData {
+public:
+    explicit ManyTypes(QMap<QString, QByteArray> real) : m_real(std::move(real)) {
+        for (int i = 0; i < 3000; ++i) m_types << QStringLiteral("image/x-junk-%1").arg(i);
+        m_types << m_real.keys();
+    }
+    QStringList formats() const override { return m_types; }
+    mutable int fetches = 0;
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType) const override {
+        ++fetches;
+        return m_real.value(type, QByteArray("junk"));
+    }
+
+private:
+    QMap<QString, QByteArray> m_real;
+    QStringList m_types;
+};
+
+QByteArray bytesOf(const std::vector<std::uint8_t>& bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+}  // namespace
+
+void NewImageDialogTest::onlyTheDecodersImageTypesAreFetched() {
+    const Image image(6, 4, 24, 0x00336699u);
+    // A PPM that only Qt's readers know is not decoded.
+    const QByteArray ppm = QByteArray("P6\n6 4\n255\n") + QByteArray(6 * 4 * 3, '\x40');
+    const struct {
+        const char* name;
+        QMap<QString, QByteArray> real;
+        bool pasted;
+    } cases[] = {
+        {"junk only", {}, false},
+        {"a JPEG 2000 among them", {{"image/jp2", bytesOf(encodeImage(image, ImageFormat::Jpeg2000).bytes)}}, true},
+        {"an image Qt alone reads", {{"image/x-portable-pixmap", ppm}}, false},
+    };
+    for (const auto& c : cases) {
+        auto* data = new ManyTypes(c.real);
+        QGuiApplication::clipboard()->setMimeData(data);
+        const ClipboardImage read = m_context->platform().clipboardImage();
+        QVERIFY2(data->fetches <= 5, c.name);
+        QVERIFY2(read.image.isNull() != c.pasted, c.name);
+        QVERIFY2(read.refusal.empty(), c.name);
+    }
 }
 
 QTEST_MAIN(NewImageDialogTest)

@@ -2,6 +2,7 @@
 // simplified reader and by inflating its rows.
 
 #include <gtest/gtest.h>
+#include <openjpeg.h>
 #include <png.h>
 #include <zlib.h>
 
@@ -203,6 +204,62 @@ TEST(RoundTrip, Jpeg2000IsARawCodestreamCloseToTheImage) {
     ASSERT_TRUE(back.ok()) << back.message;
     EXPECT_LT(meanAbsoluteError(back.image.copy(Rect{2048, 0, 2048 + 36, 8}), wide.copy(Rect{2048, 0, 2048 + 36, 8})), 4.0);
     EXPECT_LT(meanAbsoluteError(back.image, wide), 4.0);
+}
+
+// A lossless codestream from OpenJPEG itself whose components are all
+// subsampled 2 x 3: the image has the components' size, not the reference
+// grid's (1279 x 1198 here).
+TEST(RoundTrip, Jpeg2000WithSubsampledComponentsHasTheirSize) {
+    constexpr int kWidth = 640, kHeight = 400;
+    opj_image_cmptparm_t parms[3];
+    std::memset(parms, 0, sizeof parms);
+    for (opj_image_cmptparm_t& p : parms) {
+        p.dx = 2;
+        p.dy = 3;
+        p.w = kWidth;
+        p.h = kHeight;
+        p.prec = 8;
+    }
+    opj_image_t* image = opj_image_create(3, parms, OPJ_CLRSPC_SRGB);
+    ASSERT_TRUE(image);
+    image->x1 = (kWidth - 1) * 2 + 1;
+    image->y1 = (kHeight - 1) * 3 + 1;
+    Image expected(kWidth, kHeight, 24);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const int r = (x * 3 + y) & 255, g = (x ^ y) & 255, b = (y * 5) & 255;
+            const std::size_t i = static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x);
+            image->comps[0].data[i] = r;
+            image->comps[1].data[i] = g;
+            image->comps[2].data[i] = b;
+            expected.setPixel(x, y, rgba(r, g, b, 0));
+        }
+    opj_cparameters_t parameters;
+    opj_set_default_encoder_parameters(&parameters);
+    parameters.tcp_numlayers = 1;
+    parameters.tcp_rates[0] = 0;  // lossless
+    parameters.cp_disto_alloc = 1;
+    std::vector<std::uint8_t> bytes;
+    opj_codec_t* codec = opj_create_compress(OPJ_CODEC_J2K);
+    opj_stream_t* stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_FALSE);
+    opj_stream_set_user_data(stream, &bytes, nullptr);
+    opj_stream_set_write_function(stream, [](void* data, OPJ_SIZE_T n, void* user) -> OPJ_SIZE_T {
+        auto* out = static_cast<std::vector<std::uint8_t>*>(user);
+        out->insert(out->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + n);
+        return n;
+    });
+    const bool encoded = opj_setup_encoder(codec, &parameters, image) && opj_start_compress(codec, image, stream) &&
+                         opj_encode(codec, stream) && opj_end_compress(codec, stream);
+    opj_stream_destroy(stream);
+    opj_destroy_codec(codec);
+    opj_image_destroy(image);
+    ASSERT_TRUE(encoded);
+
+    const DecodeResult decoded = decodeImage(bytes);
+    ASSERT_TRUE(decoded.ok()) << decoded.message;
+    EXPECT_EQ(decoded.image.width(), kWidth);
+    EXPECT_EQ(decoded.image.height(), kHeight);
+    EXPECT_TRUE(decoded.image == expected);
 }
 
 TEST(RoundTrip, QualitySettingTables) {
