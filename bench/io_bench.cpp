@@ -49,7 +49,7 @@ void BM_PngIndexed(benchmark::State& state) {
 }
 BENCHMARK(BM_PngIndexed)->Arg(256)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// All fifteen methods at 256 colours, measured and sized as palette PNGs.
+// All sixteen methods at 256 colours, measured and sized as palette PNGs.
 void BM_CompareMethods(benchmark::State& state) {
     const Image photo = benchPhoto().copy(Rect{0, 0, kShootoutWidth - 1, kShootoutHeight - 1});
     for (auto _ : state) benchmark::DoNotOptimize(batch::compareMethods(photo, 256, state.range(0) != 0, false));

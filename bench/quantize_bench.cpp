@@ -46,7 +46,8 @@ BENCHMARK(BM_Remap256)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // args: method number, dither.
 void BM_RunMethod(benchmark::State& state) {
     const auto method = static_cast<QuantizeMethod>(state.range(0));
-    const QuantizeOptions options{method == QuantizeMethod::Uniform ? 3 : 32, state.range(1) != 0};
+    const int limit = method == QuantizeMethod::Uniform ? 3 : method == QuantizeMethod::Refined ? 256 : 32;
+    const QuantizeOptions options{limit, state.range(1) != 0};
     state.SetLabel(std::string(quantizeMethodName(method)) + (options.dither ? " dither" : ""));
     onFreshCopy(state, [&](Image& image) { benchmark::DoNotOptimize(runMethod(image, image.rect(), method, options)); });
 }

@@ -7,8 +7,9 @@ set(CPACK_PACKAGE_CONTACT "Tarnel developers <tarnel@example.org>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "image editor built around colour quantization")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Tarnel reduces images to fewer colours with one of fifteen methods (uniform\n\
-levels, fixed palettes, popularity, adaptive sampling, a neural network),\n\
+    "Tarnel reduces images to fewer colours with one of sixteen methods (uniform\n\
+levels, fixed palettes, popularity, adaptive sampling, a neural network, a\n\
+refined least-error palette),\n\
 with optional dithering and a preview, then lets the remaining colours be\n\
 edited one by one. It also loads and saves PNG, JPEG, JPEG 2000 and BMP\n\
 files, pastes from the clipboard, crops, resizes, rotates, adjusts\n\

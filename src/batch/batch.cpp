@@ -166,7 +166,9 @@ bool parseQuantize(Step& step, const std::vector<std::string>& parts, std::strin
     step.method = static_cast<QuantizeMethod>(index);
     const bool uniform = step.method == QuantizeMethod::Uniform;
     const bool hasLimit = kQuantizeMethodColors[static_cast<std::size_t>(index)] == 0;
-    step.quantize.limit = uniform ? kUniformLevelsDefault : kPaletteLimitDefault;
+    step.quantize.limit = uniform                                  ? kUniformLevelsDefault
+                          : step.method == QuantizeMethod::Refined ? kRefinedLimitDefault
+                                                                   : kPaletteLimitDefault;
     bool limitSeen = false;
     for (std::size_t i = 1; i < parts.size(); ++i) {
         const std::string option = lowerCase(parts[i]);

@@ -28,12 +28,13 @@ namespace tarnel::batch {
 // quantize window's method list).
 inline constexpr const char* kQuantizeMethodNames[kQuantizeMethodCount] = {
     "uniform", "popularity", "adaptive", "cga", "ega", "trucolor", "human", "neuquant",
-    "flat8", "flat64", "flat512", "flat4096", "lemon", "berry", "ocean",
+    "flat8", "flat64", "flat512", "flat4096", "lemon", "berry", "ocean", "refined",
 };
 
 // Initial values of the quantize window's limit field.
 inline constexpr int kUniformLevelsDefault = 3;
-inline constexpr int kPaletteLimitDefault = 32;
+inline constexpr int kPaletteLimitDefault = 32;   // Popularity and Adaptive
+inline constexpr int kRefinedLimitDefault = 256;
 
 // An effect's name on the command line: its Effects menu text, lower-case,
 // spaces as hyphens ("Edge detect" is edge-detect).

@@ -23,9 +23,9 @@ struct CompareEntry {
 // Uniform's level count whose cube is nearest to colors (the smaller on a tie).
 int nearestUniformLevels(int colors);
 
-// All fifteen methods in method order: Uniform at the nearest level count,
-// Popularity and Adaptive at colors, the others at their fixed counts
-// (NeuQuant learns 256 colours whatever colors is).
+// All sixteen methods in method order: Uniform at the nearest level count,
+// Popularity, Adaptive and Refined at colors, the others at their fixed
+// counts (NeuQuant learns 256 colours whatever colors is).
 std::vector<CompareEntry> compareEntries(int colors, bool dither);
 
 struct CompareRow {

@@ -44,11 +44,13 @@ Options
 Steps
   quantize=METHOD[,LIMIT][,dither]
         METHOD: uniform (LIMIT = levels per channel 2..16, default 3),
-        popularity, adaptive (LIMIT = colours 2..256, default 32), and with a
-        fixed count: cga, ega, trucolor, human, neuquant, flat8, flat64,
-        flat512, flat4096, lemon, berry, ocean. dither: ordered dither for
-        uniform, the flat/lemon/berry/ocean masks and neuquant; error
-        diffusion for popularity, adaptive, cga, ega, trucolor and human.
+        popularity, adaptive (LIMIT = colours 2..256, default 32), refined
+        (LIMIT = colours 2..256, default 256: the palette of least colour
+        error, alpha included in a 32-bit image), and with a fixed count:
+        cga, ega, trucolor, human, neuquant, flat8, flat64, flat512,
+        flat4096, lemon, berry, ocean. dither: ordered dither for uniform,
+        the flat/lemon/berry/ocean masks and neuquant; error diffusion for
+        popularity, adaptive, refined, cga, ega, trucolor and human.
   blur  Gaussian blur (two passes of the 1-4-6-4-1 kernel along rows and
         columns).
   effect=NAME
@@ -83,7 +85,8 @@ Steps
 
 Compare
   tarnel-batch compare runs every method on INPUT: uniform at the level count whose cube is
-  nearest N, popularity and adaptive at N (--colors, 2..256, default 256),
+  nearest N, popularity, adaptive and refined at N (--colors, 2..256,
+  default 256),
   the others at their fixed counts (neuquant always learns 256), all with
   dither when --dither is given. Prints a table sorted by PSNR: method,
   colours, PSNR, mean delta E 1976, the method's time and the size of the

@@ -17,8 +17,13 @@
 #include "quantize/dither.h"
 #include "quantize/fixed_palettes.h"
 #include "quantize/neuquant.h"
+#include "quantize/refined.h"
 
 namespace tarnel {
+
+// The limit field and the batch tool check Refined's limit with the shared
+// colour range.
+static_assert(kRefinedMinColors == kPaletteMinColors && kRefinedMaxColors == kMethodMaxColors);
 
 namespace {
 
@@ -548,6 +553,8 @@ Palette runMethod(Image& image, const Rect& area, QuantizeMethod method, const Q
     case QuantizeMethod::Berry128:
     case QuantizeMethod::Ocean128:
         return maskQuantize(image, area, methodMasks(method), options.dither);
+    case QuantizeMethod::Refined:
+        return refinedQuantize(image, area, options.limit, options.dither);
     }
     return currentPalette;
 }

@@ -7,10 +7,12 @@
 //    output colour follows from its input colour alone; with dither the
 //    input is read through the 4 x 4 ordered dither (image coordinates);
 //  - fixed palettes (CGA, EGA, TruColor, Human): a remap to a built-in table;
-//  - image-dependent palettes (Popularity, Adaptive): a palette chosen from
-//    the image, then a remap to it.
+//  - image-dependent palettes (Popularity, Adaptive, Refined): a palette
+//    chosen from the image, then a remap to it.
 // Remaps diffuse the error when dither is on. Areas are clipped to the image;
-// every method keeps each pixel's top byte (alpha).
+// every method but Refined keeps each pixel's top byte (alpha). Refined
+// treats a 32-bit image's alpha as a fourth channel (quantize/refined.h):
+// its palette entries carry alpha in their top byte.
 
 #include <cstdint>
 
@@ -21,8 +23,8 @@
 namespace tarnel {
 
 struct QuantizeOptions {
-    // Levels per channel for Uniform (2..16); colours for Popularity and
-    // Adaptive (2..256). Values outside the range are clamped to it. The
+    // Levels per channel for Uniform (2..16); colours for Popularity,
+    // Adaptive and Refined (2..256). Values outside the range are clamped to it. The
     // other methods ignore it.
     int limit = 32;
     bool dither = false;

@@ -11,11 +11,10 @@ namespace tarnel {
 
 namespace {
 
-bool hasEditableLimit(QuantizeMethod m) {
-    return m == QuantizeMethod::Uniform || m == QuantizeMethod::Popularity || m == QuantizeMethod::Adaptive;
+// The slot of QuantizeSettings::limits that holds the method's limit.
+std::size_t limitIndex(QuantizeMethod m) {
+    return m == QuantizeMethod::Refined ? kRefinedLimitIndex : static_cast<std::size_t>(m);
 }
-
-std::size_t limitIndex(QuantizeMethod m) { return static_cast<std::size_t>(m); }
 
 // The number at the start of the text (after blanks and an optional sign),
 // 0 when there is none; large values saturate.
@@ -36,7 +35,8 @@ std::string QuantizeSession::colorCountText(QuantizeMethod method, int value) {
     switch (method) {
     case QuantizeMethod::Uniform: return std::to_string(value * value * value);
     case QuantizeMethod::Popularity:
-    case QuantizeMethod::Adaptive: return std::to_string(value);
+    case QuantizeMethod::Adaptive:
+    case QuantizeMethod::Refined: return std::to_string(value);
     default: return std::to_string(kQuantizeMethodColors[static_cast<std::size_t>(method)]);
     }
 }
@@ -147,7 +147,7 @@ void QuantizeSession::returnKey(bool limitFieldFocused) {
 void QuantizeSession::test() {
     if (!m_open) return;
     const QuantizeMethod m = m_settings.method;
-    if (m == QuantizeMethod::Popularity || m == QuantizeMethod::Adaptive) finishLimitEdit();
+    if (hasEditableLimit(m) && m != QuantizeMethod::Uniform) finishLimitEdit();
     ImageTable& images = m_workspace.images();
     bool made = false;
     if (images.copy(kSlotWorking, kSlotPreview)) {

@@ -25,12 +25,17 @@
 
 namespace tarnel {
 
+// Where QuantizeSettings::limits keeps Refined's limit (the list's last
+// entry; the first three entries keep theirs at their own index).
+inline constexpr std::size_t kRefinedLimitIndex = 3;
+
 // Kept from one opening to the next until the program ends; never saved.
 struct QuantizeSettings {
     QuantizeMethod method = QuantizeMethod::Uniform;
-    // The limits last used with Uniform (levels per channel), Popularity and
-    // Adaptive (colours): the item data of the list's first three entries.
-    std::array<int, 3> limits{3, 32, 32};
+    // The limits last used with Uniform (levels per channel), Popularity,
+    // Adaptive and Refined (colours): the item data of the list's entries
+    // 0, 1, 2 and 15.
+    std::array<int, 4> limits{3, 32, 32, 256};
     bool dither = false;
     // The window's position relative to the main window's client area.
     int offsetX = 185;
@@ -77,7 +82,7 @@ public:
     void close(ScreenPoint window, ScreenPoint client, int toolbarHeight);
 
     // --- controls ------------------------------------------------------------------
-    // The user picked an entry of the method list (0..14).
+    // The user picked an entry of the method list (0..15).
     void pickMethod(int index);
     // The limit field's arrows: steps of 1 within kLimitMinimum..maximum.
     void stepLimit(int steps);

@@ -25,7 +25,7 @@ constexpr std::string_view kSections[] = {
 
     R"(
 Tarnel is an image editor for reducing the colours of a picture: it offers
-fifteen ways to bring an image down to fewer colours, with or without
+sixteen ways to bring an image down to fewer colours, with or without
 dithering, lets you preview the result before you keep it, and then lets
 you change the remaining colours one by one. Around that it has the tools
 of a small paint program: files, clipboard, text, crop, resize, rotate,
@@ -205,10 +205,12 @@ screen allows) are in the menu bar only.
                  colours), and flat_8, flat_64, flat_512, flat_4096,
                  Lemon_128, Berry_128 and Ocean_128, which keep only the
                  high bits of each channel (the last three keep more bits
-                 of one channel than of the others).
-    LIMIT        the number of colours (2 to 256) for Popularity and
-                 Adaptive, the levels per channel (2 to 16) for Uniform;
-                 the other methods show their fixed number.
+                 of one channel than of the others), and Refined (the
+                 palette with the smallest colour error, improved step by
+                 step; it also chooses the transparency of a 32-bit image).
+    LIMIT        the number of colours (2 to 256) for Popularity,
+                 Adaptive and Refined, the levels per channel (2 to 16)
+                 for Uniform; the other methods show their fixed number.
     Dither       mixes neighbouring pixels of the available colours
                  (a 4x4 pattern, or error diffusion for the palette
                  methods), which gives smoother gradients.

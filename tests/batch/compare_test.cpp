@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include "batch/batch.h"
 #include "batch/steps.h"
@@ -41,7 +43,12 @@ TEST(Compare, TableHasOneRowPerMethodSortedByPsnr) {
         EXPECT_EQ(rows[i].result.width(), 40);
     }
     EXPECT_EQ(names.size(), rows.size());
-    EXPECT_TRUE(names.count("uniform,3") && names.count("adaptive,32") && names.count("popularity,32"));
+    EXPECT_TRUE(names.count("uniform,3") && names.count("adaptive,32") && names.count("popularity,32") &&
+                names.count("refined,32"));
+    const std::vector<CompareEntry> entries = compareEntries(64, true);
+    EXPECT_EQ(entries.back().method, QuantizeMethod::Refined);
+    EXPECT_EQ(entries.back().options.limit, 64);
+    EXPECT_TRUE(entries.back().options.dither);
 
     const std::string table = compareTable(rows);
     std::istringstream lines(table);
@@ -60,14 +67,16 @@ TEST(Compare, SheetHasATilePerResultAndTheSource) {
     const std::vector<CompareRow> rows = compareMethods(image, 16, false, true);
     const Rect area{10, 5, 69, 34};  // 60 x 30
     const Image sheet = contactSheet(image, rows, area);
-    // 16 tiles in 4 columns and 4 rows, a gap around each.
+    // 17 tiles in 5 columns and 4 rows, a gap around each.
+    ASSERT_EQ(rows.size(), 16u);
     ASSERT_EQ(sheetColumns(16), 4);
-    EXPECT_EQ(sheet.width(), 4 * 60 + 5 * kSheetGap);
+    ASSERT_EQ(sheetColumns(17), 5);
+    EXPECT_EQ(sheet.width(), 5 * 60 + 6 * kSheetGap);
     EXPECT_EQ(sheet.height(), 4 * 30 + 5 * kSheetGap);
     // Each tile: the result's area, except the label box in its corner.
-    for (int t = 0; t < 16; ++t) {
+    for (int t = 0; t < 17; ++t) {
         const Image& expected = t == 0 ? image : rows[static_cast<std::size_t>(t - 1)].result;
-        const int x0 = kSheetGap + (t % 4) * (60 + kSheetGap), y0 = kSheetGap + (t / 4) * (30 + kSheetGap);
+        const int x0 = kSheetGap + (t % 5) * (60 + kSheetGap), y0 = kSheetGap + (t / 5) * (30 + kSheetGap);
         const int labelBottom = kGlyphHeight + 2 * kLabelPadding;  // scale 1: the labels are wider than the tile
         for (int y = labelBottom; y < 30; ++y)
             for (int x = 0; x < 60; ++x)
@@ -132,6 +141,26 @@ TEST_F(BatchPng, PaletteWhenTheColoursAllowRgbWhenAskedAndIndexedRefusesMore) {
     EXPECT_EQ(run({path("in.png"), path("x.png"), "--png=gif"}), kExitUsage);
 }
 
+TEST_F(BatchPng, RefinedOnATranslucentImageWritesAPalettePngWithTransparency) {
+    // Twelve colours, every third at alpha 96: Refined at 16 keeps them all.
+    Image image(30, 20, 32);
+    for (std::size_t i = 0; i < image.pixelCount(); ++i) {
+        const int k = static_cast<int>(i % 12);
+        image.data()[i] = rgba(k * 20, 255 - k * 9, (k * 77) & 0xFF, k % 3 == 0 ? 96 : 255);
+    }
+    ASSERT_TRUE(saveImageFile(path("alpha.png"), image, ImageFormat::Png).ok);
+    for (const char* mode : {"--png=indexed", "--png=auto"}) {
+        ASSERT_EQ(run({path("alpha.png"), path("q.png"), mode, "quantize=refined,16,dither"}), kExitOk) << err.str();
+        const std::vector<std::uint8_t> bytes = readFileBytes(path("q.png")).bytes;
+        EXPECT_EQ(bytes.at(25), 3) << mode;
+        const std::string_view chunk = "tRNS";
+        EXPECT_NE(std::search(bytes.begin(), bytes.end(), chunk.begin(), chunk.end()), bytes.end()) << mode;
+        const LoadResult back = loadImageFile(path("q.png"));
+        ASSERT_TRUE(back.ok());
+        EXPECT_TRUE(back.image == image) << mode;
+    }
+}
+
 TEST_F(BatchPng, ReportFollowsOnlyStepsThatChangeColours) {
     ASSERT_EQ(run({path("in.png"), path("o.png"), "--report", "flip", "quantize=adaptive,8", "rotate-right", "gray"}),
               kExitOk)
@@ -157,7 +186,7 @@ TEST_F(BatchPng, CompareWritesTheTableAndTheSheet) {
     EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), kQuantizeMethodCount + 1);
     const LoadResult sheet = loadImageFile(path("sheet.png"));
     ASSERT_TRUE(sheet.ok());
-    EXPECT_EQ(sheet.image.width(), 4 * 10 + 5 * kSheetGap);
+    EXPECT_EQ(sheet.image.width(), 5 * 10 + 6 * kSheetGap);
     EXPECT_EQ(sheet.image.height(), 4 * 8 + 5 * kSheetGap);
 
     EXPECT_EQ(run({"compare", path("in.png"), "--colors", "300"}), kExitUsage);

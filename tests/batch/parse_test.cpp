@@ -25,8 +25,8 @@ std::string rejected(const std::string& text) {
 
 TEST(BatchParse, QuantizeMethodsMapToTheMethodList) {
     const char* names[] = {"uniform", "popularity", "adaptive", "cga", "ega", "trucolor", "human", "neuquant",
-                           "flat8", "flat64", "flat512", "flat4096", "lemon", "berry", "ocean"};
-    for (int i = 0; i < 15; ++i) {
+                           "flat8", "flat64", "flat512", "flat4096", "lemon", "berry", "ocean", "refined"};
+    for (int i = 0; i < 16; ++i) {
         const Step step = parsed(std::string("quantize=") + names[i]);
         EXPECT_EQ(step.kind, StepKind::Quantize);
         EXPECT_EQ(static_cast<int>(step.method), i) << names[i];
@@ -39,6 +39,8 @@ TEST(BatchParse, QuantizeLimitsDefaultsAndRanges) {
     EXPECT_EQ(parsed("quantize=uniform").quantize.limit, 3);
     EXPECT_EQ(parsed("quantize=popularity").quantize.limit, 32);
     EXPECT_EQ(parsed("quantize=adaptive").quantize.limit, 32);
+    EXPECT_EQ(parsed("quantize=refined").quantize.limit, 256);
+    EXPECT_EQ(parsed("quantize=Refined,2").quantize.limit, 2);
     EXPECT_EQ(parsed("quantize=uniform,16").quantize.limit, 16);
     EXPECT_EQ(parsed("quantize=uniform,2").quantize.limit, 2);
     EXPECT_EQ(parsed("quantize=adaptive,256").quantize.limit, 256);
@@ -50,12 +52,20 @@ TEST(BatchParse, QuantizeLimitsDefaultsAndRanges) {
     EXPECT_TRUE(parsed("quantize=popularity,dither,12").quantize.dither);
     EXPECT_EQ(parsed("quantize=popularity,dither,12").quantize.limit, 12);
     EXPECT_TRUE(parsed("quantize=cga,dither").quantize.dither);
+    const Step refined = parsed("quantize=refined,dither");
+    EXPECT_EQ(refined.quantize.limit, 256);
+    EXPECT_TRUE(refined.quantize.dither);
 
     rejected("quantize=uniform,17");
     rejected("quantize=uniform,1");
     rejected("quantize=adaptive,257");
     rejected("quantize=popularity,1");
     rejected("quantize=popularity,-5");
+    rejected("quantize=refined,1");
+    rejected("quantize=refined,257");
+    rejected("quantize=refined,0x10");
+    rejected("quantize=refined,16,dither,dither");
+    rejected("quantize=refined,8,16");
     rejected("quantize=cga,16");      // fixed colour count
     rejected("quantize=neuquant,256");
     rejected("quantize=median");

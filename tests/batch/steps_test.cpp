@@ -60,6 +60,8 @@ TEST(BatchSteps, QuantizeMatchesRunMethod) {
         {"quantize=cga,dither", QuantizeMethod::Cga16, {32, true}},
         {"quantize=human", QuantizeMethod::Human256, {32, false}},
         {"quantize=ocean", QuantizeMethod::Ocean128, {32, false}},
+        {"quantize=refined", QuantizeMethod::Refined, {256, false}},
+        {"quantize=refined,9,dither", QuantizeMethod::Refined, {9, true}},
     };
     for (const Case& c : cases) {
         for (const Rect& area : {source.rect(), kInner}) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -12,6 +13,7 @@
 #include "quantize/dither.h"
 #include "quantize/fixed_palettes.h"
 #include "quantize/neuquant.h"
+#include "quantize/refined.h"
 
 namespace tarnel {
 namespace {
@@ -364,16 +366,20 @@ TEST(Adaptive, MatchesThePlainSortedList) {
 
 // --- All methods -----------------------------------------------------------------
 
-constexpr const char* kGoldenNames[kQuantizeMethodCount] = {
+// The golden images of the methods before Refined, whose output is not
+// pinned here.
+constexpr const char* kGoldenNames[] = {
     "uniform",  "popularity", "adaptive",  "cga16",     "ega64",     "trucolor256", "human256", "neuquant256",
     "flat8",    "flat64",     "flat512",   "flat4096",  "lemon128",  "berry128",    "ocean128"};
+static_assert(std::size(kGoldenNames) == static_cast<std::size_t>(QuantizeMethod::Refined));
 
-// The window's starting limits: 3 levels for Uniform, 32 colours otherwise.
+// 3 levels for Uniform, 32 colours for the other methods with a limit (the
+// window's starting limits but for Refined's 256).
 QuantizeOptions defaultOptions(QuantizeMethod method, bool dither) {
     return {method == QuantizeMethod::Uniform ? 3 : 32, dither};
 }
 
-TEST(RunMethod, OnlyTheAreaChangesAndAlphaStays) {
+TEST(RunMethod, OnlyTheAreaChangesAndAlphaStaysButForRefined) {
     const Image source = test::photoLikeImage(40, 30, 32, 14);
     const Rect area{6, 4, 29, 21};
     for (int m = 0; m < kQuantizeMethodCount; ++m) {
@@ -387,7 +393,8 @@ TEST(RunMethod, OnlyTheAreaChangesAndAlphaStays) {
             for (int y = 0; y < source.height(); ++y)
                 for (int x = 0; x < source.width(); ++x) {
                     const Color before = source.pixel(x, y), after = image.pixel(x, y);
-                    ASSERT_EQ(alphaOf(after), alphaOf(before));
+                    // Refined chooses alpha with the colours.
+                    if (method != QuantizeMethod::Refined) ASSERT_EQ(alphaOf(after), alphaOf(before));
                     if (!area.contains(x, y)) {
                         ASSERT_EQ(after, before) << m << " at " << x << "," << y;
                     }
@@ -437,8 +444,22 @@ TEST(RunMethod, NeuquantKeepsTheCurrentPalette) {
     }
 }
 
+TEST(RunMethod, RefinedRunsWithTheLimitAndDitherGivenAndReplacesThePalette) {
+    const Image source = test::photoLikeImage(40, 30, 32, 17);
+    const Rect area{4, 3, 35, 26};
+    EXPECT_TRUE(replacesCurrentPalette(QuantizeMethod::Refined));
+    for (const int limit : {2, 16, 256})
+        for (const bool dither : {false, true}) {
+            Image image = source;
+            const Palette palette = runMethod(image, area, QuantizeMethod::Refined, {limit, dither}, Palette{7});
+            Image expected = source;
+            EXPECT_EQ(palette, refinedQuantize(expected, area, limit, dither)) << limit << " " << dither;
+            EXPECT_TRUE(image == expected) << limit << " " << dither;
+        }
+}
+
 TEST(RunMethod, GoldenImages) {
-    for (int m = 0; m < kQuantizeMethodCount; ++m) {
+    for (int m = 0; m < static_cast<int>(std::size(kGoldenNames)); ++m) {
         const auto method = static_cast<QuantizeMethod>(m);
         if (method == QuantizeMethod::Neuquant256)
             continue;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 
 #include "common/fake_workspace.h"
@@ -49,6 +50,51 @@ TEST_F(QuantizeSessionTest, LimitFieldFollowsTheMethodAndRemembersEachLimit) {
     EXPECT_FALSE(session.limitField().enabled);
     session.stepLimit(1);  // a disabled field does not step
     EXPECT_EQ(session.limitField().value, 200);
+}
+
+TEST_F(QuantizeSessionTest, RefinedIsTheLastEntryAndKeepsItsOwnLimit) {
+    session.pickMethod(15);
+    EXPECT_EQ(session.settings().method, QuantizeMethod::Refined);
+    EXPECT_TRUE(session.limitField().enabled);
+    EXPECT_EQ(session.limitField().maximum, 256);
+    EXPECT_EQ(session.limitField().text, "256");
+    session.pickMethod(16);  // past the end of the list: ignored
+    EXPECT_EQ(session.settings().method, QuantizeMethod::Refined);
+
+    // Each editable method gets back the limit last used with it.
+    struct Case { int method; const char* typed; };
+    for (const Case c : {Case{15, "12"}, Case{2, "40"}, Case{1, "7"}}) {
+        session.pickMethod(c.method);
+        session.editLimitText(c.typed);
+    }
+    for (const Case c : {Case{2, "40"}, Case{15, "12"}, Case{0, "27"}, Case{1, "7"}, Case{15, "12"}}) {
+        session.pickMethod(c.method);
+        EXPECT_EQ(session.limitField().text, c.typed) << c.method;
+    }
+    EXPECT_EQ(session.settings().limits, (std::array<int, 4>{3, 7, 40, 12}));
+    session.stepLimit(300);
+    EXPECT_EQ(session.limitField().text, "256");
+    session.editLimitText("1");
+    session.finishLimitEdit();
+    EXPECT_EQ(session.limitField().text, "2");
+}
+
+TEST_F(QuantizeSessionTest, RefinedTestAndApplyUseItsLimitAndReplaceThePalette) {
+    ws.palette = {0x123456};
+    session.pickMethod(15);
+    session.editLimitText("12");
+    session.setDither(true);
+    session.test();
+    ASSERT_NE(preview(), nullptr);
+    const Image quantized = *preview();
+    EXPECT_LE(countColors(quantized), 12);
+    EXPECT_EQ(session.countText(), std::to_string(countColors(quantized)));
+    EXPECT_NE(ws.palette, std::vector<Color>{0x123456});  // replaced by Refined's own
+    EXPECT_TRUE(!ws.palette.empty() && ws.palette.size() <= 12u) << ws.palette.size();
+    ASSERT_TRUE(session.applyEnabled());
+    session.apply();
+    EXPECT_EQ(working(), quantized);
+    EXPECT_EQ(ws.records, 1);
 }
 
 TEST_F(QuantizeSessionTest, UniformShowsLevelsCubedAndIgnoresTypedDigits) {

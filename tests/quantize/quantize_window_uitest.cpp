@@ -38,6 +38,7 @@ private slots:
     void returnInTheLimitFieldTests();
     void aCommandAfterTestDisablesApply();
     void closeBoxEndsTheSessionAndReopeningKeepsSettings();
+    void refinedOnATranslucentImage();
 
 private:
     QuantizeWindow* open();
@@ -79,8 +80,10 @@ void QuantizeWindowTest::opensFromTheMenuOnce() {
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QStringLiteral("Quantize Colors"));
     QCOMPARE(w->size(), QSize(160, 245));
-    QCOMPARE(w->methodList()->count(), 15);
+    QCOMPARE(w->methodList()->count(), 16);
     QCOMPARE(w->methodList()->itemText(7), QStringLiteral("Neuquant_256"));
+    QCOMPARE(w->methodList()->itemText(14), QStringLiteral("Ocean_128"));
+    QCOMPARE(w->methodList()->itemText(15), QStringLiteral("Refined"));
     QCOMPARE(w->limitField()->text(), QStringLiteral("27"));
     QVERIFY(!w->applyButton()->isEnabled());
     QCOMPARE(w->countLabel()->text(), QString::number(countColors(editor().working())));
@@ -157,7 +160,8 @@ void QuantizeWindowTest::aCommandAfterTestDisablesApply() {
 void QuantizeWindowTest::closeBoxEndsTheSessionAndReopeningKeepsSettings() {
     QuantizeWindow* w = open();
     QVERIFY(w);
-    QTest::keyClick(w->methodList(), Qt::Key_End);  // Ocean_128
+    QTest::keyClick(w->methodList(), Qt::Key_End);  // Refined
+    QTest::keyClick(w->methodList(), Qt::Key_Up);   // Ocean_128
     QTest::mouseClick(w->testButton(), Qt::LeftButton);
     w->move(w->pos() + QPoint(40, 30));
     const QPoint moved = w->pos();
@@ -175,6 +179,53 @@ void QuantizeWindowTest::closeBoxEndsTheSessionAndReopeningKeepsSettings() {
     QCOMPARE(w->pos(), moved);
     w->close();
     QTRY_VERIFY(!window());
+}
+
+// Refined on a 32-bit image whose alpha varies, with the palette window open:
+// its limit comes back after another method, and Test, Apply and Undo work
+// as with the other methods.
+void QuantizeWindowTest::refinedOnATranslucentImage() {
+    const Image opaque = editor().working();
+    editor().images().put(kSlotWorking, test::photoLikeImage(320, 240, 32));
+    editor().resetHistory();
+    const Image source = editor().working();
+    m_context->dispatch().run(kCmdShowPalette);
+    QWidget* palette = m_context->toolWindow(kWindowPalette);
+    QVERIFY(palette);
+
+    QuantizeWindow* w = open();
+    QVERIFY(w);
+    QTest::keyClick(w->methodList(), Qt::Key_End);
+    QCOMPARE(w->methodList()->currentText(), QStringLiteral("Refined"));
+    QVERIFY(w->limitField()->isEnabled());
+    QCOMPARE(w->limitField()->text(), QStringLiteral("256"));
+    QLineEdit* edit = w->limitField()->findChild<QLineEdit*>();
+    edit->selectAll();
+    QTest::keyClicks(edit, "12");
+    QTest::keyClick(w->methodList(), Qt::Key_Home);  // Uniform
+    QCOMPARE(w->limitField()->text(), QStringLiteral("27"));
+    QTest::keyClick(w->methodList(), Qt::Key_End);
+    QCOMPARE(w->limitField()->text(), QStringLiteral("12"));
+
+    QTest::mouseClick(w->testButton(), Qt::LeftButton);
+    QCOMPARE(editor().shownSlot(), kSlotPreview);
+    const Image preview = *editor().images().find(kSlotPreview);
+    const int colors = countColors(preview);
+    QVERIFY(colors >= 2 && colors <= 12);
+    QCOMPARE(w->countLabel()->text(), QString::number(colors));
+    QCOMPARE(palette->windowTitle(), QStringLiteral(" Palette = %1").arg(colors));
+    QCOMPARE(editor().working(), source);
+
+    QTest::mouseClick(w->applyButton(), Qt::LeftButton);
+    QCOMPARE(editor().working(), preview);
+    m_context->dispatch().run(kCmdUndo);
+    QCOMPARE(editor().working(), source);
+    w->close();
+    QTRY_VERIFY(!window());
+    m_context->dispatch().run(kCmdShowPalette);
+    QTRY_VERIFY(!m_context->toolWindow(kWindowPalette));
+    editor().images().put(kSlotWorking, opaque);
+    editor().resetHistory();
 }
 
 QTEST_MAIN(QuantizeWindowTest)
