@@ -1,25 +1,1151 @@
 #include "quantize/refined.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
 
-#include "quantize/palette_methods.h"
+#include "core/parallel.h"
 
 namespace tarnel {
 
-// First cut: the Adaptive palette and the shared remap; the real search
-// replaces both.
+// How the palette is found:
+//  1. the area's colours: exact when there are few (at most kExactColors);
+//     else in cells of 4 values a side (8 for red, green and blue and 16 for
+//     alpha when the area has transparency), and again in cells of 2 values
+//     a side (alpha exact), each cell with the exact sums of its colours;
+//  2. a start by variance: the set is split into boxes, each time the box
+//     and the cut along one channel that lower the squared error most,
+//     until there are `limit` boxes; their means start
+//  3. k-means (Lloyd's passes) over the coarse set, then over the fine one.
+// Distances are measured in a space where RGB is blended with how much the
+// image's colours change in CIE Lab, so that what is saved in squared error
+// is not spent on visible colour differences.
+//
+// Every sum is an integer and every choice is made by one thread in a fixed
+// order or per sample, so neither the order of the work nor the number of
+// threads changes any result.
+
+namespace {
+
+constexpr std::size_t kChannels = 4;
+constexpr int kExactColors = 1 << 16;
+constexpr int kCoarsePasses = 20;
+constexpr int kFinePasses = 15;
+// How much of the metric follows Lab (the rest is plain RGB).
+constexpr double kLabShare = 0.2;
+// Passes of the dither's refinement.
+constexpr int kRefinePasses = 3;
+
+using Point = std::array<float, kChannels>;
+
+inline float distance(const Point& p, const Point& q) {
+    float d = 0;
+    for (std::size_t k = 0; k < kChannels; ++k) {
+        const float e = p[k] - q[k];
+        d += e * e;
+    }
+    return d;
+}
+
+// --- the space of the search ----------------------------------------------
+
+// Premultiplied channels (r a, g a, b a) / 255, each colour channel less half
+// the alpha (a colour drawn over mid grey) and the alpha at 1 / sqrt(2), so
+// that the squared distance is the mean squared error of two colours drawn
+// over black, mid grey and white; then the colour channels through an upper
+// triangular transform T (the metric). In an opaque area alpha is constant
+// and left out.
+struct Space {
+    bool alpha = false;  // an area with a pixel whose alpha is not 255
+    std::array<float, 9> t{1, 0, 0, 0, 1, 0, 0, 0, 1};
+    static constexpr float kAlphaWeight = 0.70710678f;
+
+    int alphaOfPixel(Color c) const { return alpha ? alphaOf(c) : 255; }
+
+    Point transform(float v0, float v1, float v2, float a) const {
+        return {t[0] * v0 + t[1] * v1 + t[2] * v2, t[4] * v1 + t[5] * v2, t[8] * v2, a};
+    }
+    // From premultiplied channels and alpha (0..255 each).
+    Point metric(const Point& q) const {
+        if (!alpha) return transform(q[0], q[1], q[2], 0.0f);
+        const float half = q[3] * 0.5f;
+        return transform(q[0] - half, q[1] - half, q[2] - half, q[3] * kAlphaWeight);
+    }
+    Point premultiplied(const Point& m) const {
+        const float v2 = m[2] / t[8];
+        const float v1 = (m[1] - t[5] * v2) / t[4];
+        const float v0 = (m[0] - t[1] * v1 - t[2] * v2) / t[0];
+        if (!alpha) return {v0, v1, v2, 255.0f};
+        const float a = m[3] / kAlphaWeight, half = a * 0.5f;
+        return {v0 + half, v1 + half, v2 + half, a};
+    }
+    Point point(Color c) const {
+        const float a = static_cast<float>(alphaOfPixel(c));
+        const float scale = a * (1.0f / 255.0f);
+        return metric({static_cast<float>(redOf(c)) * scale, static_cast<float>(greenOf(c)) * scale,
+                       static_cast<float>(blueOf(c)) * scale, a});
+    }
+    // The mean of premultiplied sums kept in units of 1 / 255.
+    Point mean(const std::array<std::uint64_t, kChannels>& sum, std::uint64_t count) const {
+        Point q{};
+        const double scale = 1.0 / (static_cast<double>(count) * 255.0);
+        for (std::size_t k = 0; k < kChannels; ++k) q[k] = static_cast<float>(static_cast<double>(sum[k]) * scale);
+        return metric(q);
+    }
+    // A box around the points of premultiplied colours between low and high.
+    void box(const Point& low, const Point& high, Point& from, Point& to) const {
+        float vl[3], vh[3];
+        for (std::size_t k = 0; k < 3; ++k) {
+            vl[k] = alpha ? low[k] - high[3] * 0.5f : low[k];
+            vh[k] = alpha ? high[k] - low[3] * 0.5f : high[k];
+        }
+        for (std::size_t row = 0; row < 3; ++row) {
+            float lo = 0, hi = 0;
+            for (std::size_t col = row; col < 3; ++col) {
+                const float c = t[row * 3 + col];
+                lo += std::min(c * vl[col], c * vh[col]);
+                hi += std::max(c * vl[col], c * vh[col]);
+            }
+            from[row] = lo;
+            to[row] = hi;
+        }
+        from[3] = alpha ? low[3] * kAlphaWeight : 0.0f;
+        to[3] = alpha ? high[3] * kAlphaWeight : 0.0f;
+    }
+};
+
+void labOf(double r, double g, double b, double lab[3]) {
+    const auto linear = [](double v) {
+        v /= 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    r = linear(r);
+    g = linear(g);
+    b = linear(b);
+    const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+    const auto f = [](double v) { return v > 0.008856 ? std::cbrt(v) : 7.787 * v + 16.0 / 116.0; };
+    lab[0] = 116.0 * f(y) - 16.0;
+    lab[1] = 500.0 * (f(x) - f(y));
+    lab[2] = 200.0 * (f(y) - f(z));
+}
+
+// The metric for colours with weights: A = (1 - s) I + s G 3 / trace(G),
+// with G the weighted mean of J^T J, J the Jacobian of Lab by the sRGB
+// channels at each colour; T is A's Cholesky factor (A = T^T T).
+void setMetric(Space& space, const std::vector<std::pair<Color, double>>& colors) {
+    double g[9] = {};
+    double total = 0;
+    for (const auto& [c, weight] : colors) {
+        const double base[3] = {static_cast<double>(redOf(c)), static_cast<double>(greenOf(c)),
+                                static_cast<double>(blueOf(c))};
+        double lab0[3];
+        labOf(base[0], base[1], base[2], lab0);
+        double jacobian[3][3];
+        for (int k = 0; k < 3; ++k) {
+            double moved[3] = {base[0], base[1], base[2]};
+            const double step = moved[k] > 250 ? -2.0 : 2.0;
+            moved[k] += step;
+            double lab1[3];
+            labOf(moved[0], moved[1], moved[2], lab1);
+            for (int m = 0; m < 3; ++m) jacobian[m][k] = (lab1[m] - lab0[m]) / step;
+        }
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                double v = 0;
+                for (int m = 0; m < 3; ++m) v += jacobian[m][i] * jacobian[m][j];
+                g[i * 3 + j] += weight * v;
+            }
+        total += weight;
+    }
+    if (total <= 0) return;
+    const double trace = (g[0] + g[4] + g[8]) / total;
+    if (!(trace > 0)) return;
+    double a[9];
+    for (int i = 0; i < 9; ++i) a[i] = kLabShare * g[i] / total * 3.0 / trace + (i % 4 == 0 ? 1.0 - kLabShare : 0.0);
+    const double t00 = std::sqrt(a[0]), t01 = a[1] / t00, t02 = a[2] / t00;
+    const double t11 = std::sqrt(a[4] - t01 * t01), t12 = (a[5] - t01 * t02) / t11;
+    const double t22 = std::sqrt(a[8] - t02 * t02 - t12 * t12);
+    space.t = {static_cast<float>(t00), static_cast<float>(t01), static_cast<float>(t02),
+               0.0f,                    static_cast<float>(t11), static_cast<float>(t12),
+               0.0f,                    0.0f,                    static_cast<float>(t22)};
+}
+
+// --- the colour set -----------------------------------------------------
+
+// A colour of the set: how many pixels, the sums of their channels (each
+// r a, g a, b a, a 255), and a straight colour that stands for them, for
+// the box cuts.
+struct Sample {
+    std::uint64_t count = 0;
+    std::array<std::uint64_t, kChannels> sum{};
+    std::array<std::uint8_t, kChannels> key{};
+
+    void add(Color c, const Space& space, std::uint64_t times = 1) {
+        const std::uint64_t a = static_cast<std::uint64_t>(space.alphaOfPixel(c)) * times;
+        count += times;
+        sum[0] += static_cast<std::uint64_t>(redOf(c)) * a;
+        sum[1] += static_cast<std::uint64_t>(greenOf(c)) * a;
+        sum[2] += static_cast<std::uint64_t>(blueOf(c)) * a;
+        sum[3] += a * 255;
+    }
+    void add(const Sample& other) {
+        count += other.count;
+        for (std::size_t k = 0; k < kChannels; ++k) sum[k] += other.sum[k];
+    }
+    // The key from the sums: the mean straight colour.
+    void setKey() {
+        const double alphaSum = static_cast<double>(sum[3]) / 255.0;
+        for (std::size_t k = 0; k < 3; ++k)
+            key[k] = static_cast<std::uint8_t>(
+                alphaSum > 0 ? std::clamp(std::lround(static_cast<double>(sum[k]) / alphaSum), 0L, 255L) : 0);
+        key[3] = static_cast<std::uint8_t>(std::lround(alphaSum / static_cast<double>(count)));
+    }
+};
+
+Rect clippedArea(const Image& image, const Rect& area) { return intersected(area, image.rect()); }
+
+bool hasTransparency(const Image& image, const Rect& r) {
+    if (image.depth() != 32) return false;
+    for (int y = r.top; y <= r.bottom; ++y) {
+        const Color* row = image.row(y);
+        for (int x = r.left; x <= r.right; ++x)
+            if (alphaOf(row[x]) != 255) return true;
+    }
+    return false;
+}
+
+// Colours numbered in the order they were first seen, with their counts:
+// a table of open addressing. Optionally capped.
+class ColorTable {
+public:
+    static constexpr std::uint32_t kFull = 0xFFFFFFFFu;
+
+    explicit ColorTable(std::size_t expected, std::size_t cap = std::numeric_limits<std::size_t>::max())
+        : m_cap(cap) {
+        std::size_t size = 1024;
+        while (size < expected * 2) size *= 2;
+        resize(size);
+    }
+
+    // The colour's number, counted once more; kFull when it is new and the
+    // table is at its cap.
+    std::uint32_t add(Color c) {
+        std::size_t i = slotOf(c);
+        while (m_index[i] != kFull) {
+            if (m_keys[i] == c) {
+                ++m_counts[m_index[i]];
+                return m_index[i];
+            }
+            i = (i + 1) & m_mask;
+        }
+        if (m_colors.size() == m_cap) return kFull;
+        const auto n = static_cast<std::uint32_t>(m_colors.size());
+        m_keys[i] = c;
+        m_index[i] = n;
+        m_colors.push_back(c);
+        m_counts.push_back(1);
+        if (m_colors.size() * 2 > m_keys.size()) resize(m_keys.size() * 2);
+        return n;
+    }
+
+    std::size_t size() const { return m_colors.size(); }
+    const std::vector<Color>& colors() const { return m_colors; }
+    const std::vector<std::uint64_t>& counts() const { return m_counts; }
+
+private:
+    std::size_t slotOf(Color c) const { return ((c * 0x9E3779B1u) >> 7) & m_mask; }
+    void resize(std::size_t size) {
+        m_keys.assign(size, 0);
+        m_index.assign(size, kFull);
+        m_mask = size - 1;
+        for (std::size_t n = 0; n < m_colors.size(); ++n) {
+            std::size_t i = slotOf(m_colors[n]);
+            while (m_index[i] != kFull) i = (i + 1) & m_mask;
+            m_keys[i] = m_colors[n];
+            m_index[i] = static_cast<std::uint32_t>(n);
+        }
+    }
+
+    std::size_t m_cap;
+    std::size_t m_mask = 0;
+    std::vector<Color> m_keys;
+    std::vector<std::uint32_t> m_index;  // kFull: an empty slot
+    std::vector<Color> m_colors;
+    std::vector<std::uint64_t> m_counts;
+};
+
+// The area's distinct colours (a 24-bit image's top byte ignored), or
+// nothing when there are more than cap.
+std::unique_ptr<ColorTable> exactColors(const Image& image, const Rect& r, int cap) {
+    const Color mask = image.depth() == 32 ? 0xFFFFFFFFu : kColorMask;
+    auto table = std::make_unique<ColorTable>(static_cast<std::size_t>(cap) / 4, static_cast<std::size_t>(cap));
+    for (int y = r.top; y <= r.bottom; ++y) {
+        const Color* row = image.row(y);
+        for (int x = r.left; x <= r.right; ++x)
+            if (table->add(row[x] & mask) == ColorTable::kFull) return nullptr;
+    }
+    return table;
+}
+
+std::vector<Sample> exactSamples(const ColorTable& table, const Space& space) {
+    std::vector<Sample> samples(table.size());
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const Color c = table.colors()[i];
+        samples[i].add(c, space, table.counts()[i]);
+        samples[i].key = {static_cast<std::uint8_t>(redOf(c)), static_cast<std::uint8_t>(greenOf(c)),
+                          static_cast<std::uint8_t>(blueOf(c)), static_cast<std::uint8_t>(space.alphaOfPixel(c))};
+    }
+    return samples;
+}
+
+// Coarse cells: red, green and blue cut to colorBits, alpha to alphaBits
+// (0 in an opaque area).
+struct CellGrid {
+    int colorBits = 6;
+    int alphaBits = 0;
+
+    std::size_t cellCount() const { return std::size_t{1} << (3 * colorBits + alphaBits); }
+    std::uint32_t cellOf(int r, int g, int b, int a) const {
+        const int s = 8 - colorBits;
+        std::uint32_t key = static_cast<std::uint32_t>(r >> s) << (2 * colorBits) |
+                            static_cast<std::uint32_t>(g >> s) << colorBits | static_cast<std::uint32_t>(b >> s);
+        if (alphaBits) key = key << alphaBits | static_cast<std::uint32_t>(a >> (8 - alphaBits));
+        return key;
+    }
+};
+
+CellGrid gridFor(const Space& space) { return space.alpha ? CellGrid{5, 4} : CellGrid{6, 0}; }
+
+// Rows top..bottom of r in `bands` equal parts.
+int bandTop(const Rect& r, int band, int bands) {
+    return r.top + static_cast<int>(static_cast<std::int64_t>(r.height()) * band / bands);
+}
+
+int bandsFor(const Rect& r) {
+    return std::max(1, std::min(threadsFor(static_cast<std::int64_t>(r.width()) * r.height()), r.height()));
+}
+
+std::vector<Sample> coarseSamples(const Image& image, const Rect& r, const Space& space) {
+    const CellGrid grid = gridFor(space);
+    const int bands = bandsFor(r);
+    std::vector<std::vector<Sample>> tables(static_cast<std::size_t>(bands));
+    runTasks(bands, static_cast<std::int64_t>(r.width()) * r.height(), [&](int band) {
+        std::vector<Sample> cells(grid.cellCount());
+        for (int y = bandTop(r, band, bands); y < bandTop(r, band + 1, bands); ++y) {
+            const Color* row = image.row(y);
+            for (int x = r.left; x <= r.right; ++x) {
+                const Color c = row[x];
+                cells[grid.cellOf(redOf(c), greenOf(c), blueOf(c), space.alphaOfPixel(c))].add(c, space);
+            }
+        }
+        tables[static_cast<std::size_t>(band)] = std::move(cells);
+    });
+    std::vector<Sample> samples;
+    for (std::size_t i = 0; i < grid.cellCount(); ++i) {
+        Sample total = tables[0][i];
+        for (std::size_t t = 1; t < tables.size(); ++t) total.add(tables[t][i]);
+        if (total.count == 0) continue;
+        total.setKey();
+        samples.push_back(total);
+    }
+    return samples;
+}
+
+// Fine cells: 2 values a side, alpha exact; in the order of their cells.
+std::vector<Sample> fineSamples(const Image& image, const Rect& r, const Space& space) {
+    const Color mask = space.alpha ? 0xFFFEFEFEu : 0x00FEFEFEu;
+    const int bands = bandsFor(r);
+    std::vector<std::vector<std::pair<Color, Sample>>> parts(static_cast<std::size_t>(bands));
+    runTasks(bands, static_cast<std::int64_t>(r.width()) * r.height(), [&](int band) {
+        ColorTable cells(1 << 14);
+        std::vector<Sample> sums;
+        for (int y = bandTop(r, band, bands); y < bandTop(r, band + 1, bands); ++y) {
+            const Color* row = image.row(y);
+            for (int x = r.left; x <= r.right; ++x) {
+                const Color c = row[x];
+                const std::uint32_t n = cells.add(c & mask);
+                if (n == sums.size()) sums.emplace_back();
+                sums[n].add(c, space);
+            }
+        }
+        auto& part = parts[static_cast<std::size_t>(band)];
+        part.reserve(sums.size());
+        for (std::size_t n = 0; n < sums.size(); ++n) part.emplace_back(cells.colors()[n], sums[n]);
+    });
+    std::vector<std::pair<Color, Sample>> all;
+    for (auto& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+        part = {};
+    }
+    std::sort(all.begin(), all.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::vector<Sample> samples;
+    for (std::size_t i = 0; i < all.size();) {
+        Sample total = all[i].second;
+        std::size_t j = i + 1;
+        for (; j < all.size() && all[j].first == all[i].first; ++j) total.add(all[j].second);
+        total.setKey();
+        samples.push_back(total);
+        i = j;
+    }
+    return samples;
+}
+
+// --- the start: boxes cut by variance -------------------------------------
+
+struct Moments {
+    double count = 0;
+    std::array<double, kChannels> sum{};
+
+    void add(const Sample& s) {
+        count += static_cast<double>(s.count);
+        for (std::size_t k = 0; k < kChannels; ++k) sum[k] += static_cast<double>(s.sum[k]);
+    }
+    // |sum|^2 / count: the larger, the smaller the group's squared error.
+    double weight() const {
+        if (count <= 0) return 0;
+        double s2 = 0;
+        for (const double v : sum) s2 += v * v;
+        return s2 / count;
+    }
+};
+
+struct Box {
+    std::size_t begin = 0, end = 0;
+    Moments moments;
+    // The best cut: channel, the last key value on the low side, and how
+    // much it lowers the error (0: no cut).
+    int channel = -1;
+    int cut = 0;
+    double gain = 0;
+};
+
+void findCut(Box& box, const std::vector<Sample>& samples, int channels) {
+    box.channel = -1;
+    box.gain = 0;
+    if (box.end - box.begin < 2) return;
+    const double whole = box.moments.weight();
+    std::vector<Moments> byValue(256);
+    for (int k = 0; k < channels; ++k) {
+        std::fill(byValue.begin(), byValue.end(), Moments{});
+        int low = 255, high = 0;
+        for (std::size_t i = box.begin; i < box.end; ++i) {
+            const int v = samples[i].key[static_cast<std::size_t>(k)];
+            byValue[static_cast<std::size_t>(v)].add(samples[i]);
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+        Moments below;
+        for (int v = low; v < high; ++v) {
+            const Moments& m = byValue[static_cast<std::size_t>(v)];
+            below.count += m.count;
+            for (std::size_t c = 0; c < kChannels; ++c) below.sum[c] += m.sum[c];
+            if (m.count == 0) continue;
+            Moments above;
+            above.count = box.moments.count - below.count;
+            for (std::size_t c = 0; c < kChannels; ++c) above.sum[c] = box.moments.sum[c] - below.sum[c];
+            const double gain = below.weight() + above.weight() - whole;
+            if (gain > box.gain) {
+                box.gain = gain;
+                box.channel = k;
+                box.cut = v;
+            }
+        }
+    }
+}
+
+// Means of `limit` boxes (fewer when the set has fewer colours). Reorders
+// samples.
+std::vector<Point> varianceStart(std::vector<Sample>& samples, int limit, int channels, const Space& space) {
+    std::vector<Box> boxes(1);
+    boxes[0].begin = 0;
+    boxes[0].end = samples.size();
+    for (const Sample& s : samples) boxes[0].moments.add(s);
+    findCut(boxes[0], samples, channels);
+    while (static_cast<int>(boxes.size()) < limit) {
+        std::size_t best = boxes.size();
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            if (boxes[i].channel >= 0 && (best == boxes.size() || boxes[i].gain > boxes[best].gain)) best = i;
+        if (best == boxes.size()) break;
+        Box& box = boxes[best];
+        const auto k = static_cast<std::size_t>(box.channel);
+        const int cut = box.cut;
+        const auto middle = std::stable_partition(samples.begin() + static_cast<std::ptrdiff_t>(box.begin),
+                                                  samples.begin() + static_cast<std::ptrdiff_t>(box.end),
+                                                  [&](const Sample& s) { return s.key[k] <= cut; });
+        Box high;
+        high.begin = static_cast<std::size_t>(middle - samples.begin());
+        high.end = box.end;
+        box.end = high.begin;
+        box.moments = Moments{};
+        for (std::size_t i = box.begin; i < box.end; ++i) box.moments.add(samples[i]);
+        for (std::size_t i = high.begin; i < high.end; ++i) high.moments.add(samples[i]);
+        findCut(box, samples, channels);
+        findCut(high, samples, channels);
+        boxes.push_back(high);
+    }
+    std::vector<Point> centres;
+    for (const Box& box : boxes) {
+        Point q{};
+        for (std::size_t k = 0; k < kChannels; ++k)
+            q[k] = static_cast<float>(box.moments.sum[k] / (box.moments.count * 255.0));
+        centres.push_back(space.metric(q));
+    }
+    return centres;
+}
+
+// --- k-means -------------------------------------------------------------------
+
+struct Cluster {
+    std::uint64_t count = 0;
+    std::array<std::uint64_t, kChannels> sum{};
+};
+
+
+// Lloyd's passes, each sample moved to its nearest centre and each centre
+// to the mean of its samples, with Hamerly's bounds: a sample whose
+// distance to its centre is below both half the distance from that centre
+// to the next one and its bound on the distance to any other centre keeps
+// its centre without a search. The same assignments as a plain search, in
+// a fraction of the time once the centres settle.
+class KMeans {
+public:
+    KMeans(const std::vector<Sample>& samples, std::vector<Point> centres, const Space& space)
+        : m_space(space), m_samples(samples), m_centres(std::move(centres)), m_points(samples.size()), m_owner(samples.size(), 0),
+          m_upper(samples.size(), 0), m_lower(samples.size(), 0) {
+        for (std::size_t i = 0; i < samples.size(); ++i) m_points[i] = m_space.mean(samples[i].sum, samples[i].count);
+    }
+
+    // Passes until no sample changes its centre, at most maxPasses.
+    void run(int maxPasses) {
+        for (int pass = 0; pass < maxPasses; ++pass) {
+            const bool changed = assign();
+            m_fresh = false;
+            update();
+            if (!changed) break;
+        }
+    }
+
+    const std::vector<Point>& centres() const { return m_centres; }
+
+private:
+    static float root(float d) { return std::sqrt(d); }
+
+    // The nearest and second nearest centre of sample i; distances are
+    // scratch room for one per centre.
+    void search(std::size_t i, float* distances) {
+        const Point& p = m_points[i];
+        const std::size_t k = m_centres.size();
+        const float* c0 = m_soa[0].data();
+        const float* c1 = m_soa[1].data();
+        const float* c2 = m_soa[2].data();
+        const float* c3 = m_soa[3].data();
+        for (std::size_t j = 0; j < k; ++j) {
+            const float d0 = p[0] - c0[j], d1 = p[1] - c1[j], d2 = p[2] - c2[j], d3 = p[3] - c3[j];
+            distances[j] = d0 * d0 + d1 * d1 + d2 * d2 + d3 * d3;
+        }
+        float best = std::numeric_limits<float>::max(), second = best;
+        int owner = 0;
+        for (std::size_t j = 0; j < k; ++j) {
+            const float d = distances[j];
+            if (d < second) {
+                if (d < best) {
+                    second = best;
+                    best = d;
+                    owner = static_cast<int>(j);
+                } else {
+                    second = d;
+                }
+            }
+        }
+        m_owner[i] = owner;
+        m_upper[i] = root(best);
+        m_lower[i] = root(second);
+    }
+
+    // The same from the centres in order of their distance from the
+    // sample's own centre, at distance ownDistance: a centre farther from
+    // it than twice the best distance found cannot be nearer.
+    void searchNear(std::size_t i, float ownDistance, float* distances) {
+        const Point& p = m_points[i];
+        const std::size_t k = m_centres.size();
+        const auto own = static_cast<std::size_t>(m_owner[i]);
+        const Neighbour* list = m_neighbours.data() + own * k;
+        float best = ownDistance, second = std::numeric_limits<float>::max();
+        int owner = static_cast<int>(own);
+        const std::size_t sorted = std::min(k, kNeighbours + 1);
+        std::size_t t = 1;
+        for (; t < sorted; ++t) {
+            const float reach = list[t].distance - ownDistance;
+            if (reach >= best) {
+                second = std::min(second, reach);
+                break;
+            }
+            const float d = root(distance(p, m_centres[list[t].index]));
+            if (d < best) {
+                second = best;
+                best = d;
+                owner = static_cast<int>(list[t].index);
+            } else if (d < second) {
+                second = d;
+            }
+        }
+        if (t == sorted && sorted < k) {
+            // Past the sorted neighbours: the plain search.
+            search(i, distances);
+            return;
+        }
+        m_owner[i] = owner;
+        m_upper[i] = best;
+        m_lower[i] = second;
+    }
+
+    // Returns whether any sample changed its centre.
+    bool assign() {
+        const std::size_t k = m_centres.size();
+        m_neighbours.resize(k * k);
+        std::vector<float> half(k, std::numeric_limits<float>::max());
+        for (std::size_t a = 0; a < k; ++a) {
+            Neighbour* list = m_neighbours.data() + a * k;
+            for (std::size_t b = 0; b < k; ++b)
+                list[b] = Neighbour{root(distance(m_centres[a], m_centres[b])), static_cast<std::uint32_t>(b)};
+            std::swap(list[0], list[a]);
+            std::partial_sort(list + 1, list + std::min(k, kNeighbours + 1), list + k,
+                              [](const Neighbour& x, const Neighbour& y) {
+                                  return x.distance < y.distance || (x.distance == y.distance && x.index < y.index);
+                              });
+            if (k > 1) half[a] = list[1].distance * 0.5f;
+        }
+        const std::size_t n = m_samples.size();
+        constexpr std::size_t kChunk = 2048;
+        const int tasks = static_cast<int>((n + kChunk - 1) / kChunk);
+        std::vector<std::uint8_t> changed(static_cast<std::size_t>(std::max(tasks, 1)), 0);
+        for (std::size_t ch = 0; ch < kChannels; ++ch) {
+            m_soa[ch].resize(k);
+            for (std::size_t j = 0; j < k; ++j) m_soa[ch][j] = m_centres[j][ch];
+        }
+        runTasks(tasks, static_cast<std::int64_t>(n) * 16, [&](int task) {
+            std::vector<float> distances(k);
+            const std::size_t from = static_cast<std::size_t>(task) * kChunk, to = std::min(n, from + kChunk);
+            for (std::size_t i = from; i < to; ++i) {
+                const int before = m_owner[i];
+                if (!m_fresh) {
+                    const float bound = std::max(half[static_cast<std::size_t>(before)], m_lower[i]);
+                    if (m_upper[i] <= bound) continue;
+                    m_upper[i] = root(distance(m_points[i], m_centres[static_cast<std::size_t>(before)]));
+                    if (m_upper[i] <= bound) continue;
+                }
+                if (m_fresh)
+                    search(i, distances.data());
+                else
+                    searchNear(i, m_upper[i], distances.data());
+                if (m_owner[i] != before || m_fresh) changed[static_cast<std::size_t>(task)] = 1;
+            }
+        });
+        return std::any_of(changed.begin(), changed.end(), [](std::uint8_t c) { return c != 0; });
+    }
+
+    // Centres to their means; the bounds follow how far the centres moved.
+    void update() {
+        const std::size_t k = m_centres.size();
+        std::vector<Cluster> clusters(k);
+        for (std::size_t i = 0; i < m_samples.size(); ++i) {
+            Cluster& c = clusters[static_cast<std::size_t>(m_owner[i])];
+            c.count += m_samples[i].count;
+            for (std::size_t ch = 0; ch < kChannels; ++ch) c.sum[ch] += m_samples[i].sum[ch];
+        }
+        std::vector<float> moved(k, 0);
+        for (std::size_t j = 0; j < k; ++j) {
+            Point next;
+            if (clusters[j].count > 0) {
+                next = m_space.mean(clusters[j].sum, clusters[j].count);
+            } else {
+                // Nothing is nearest: restart at the sample that costs most.
+                std::size_t worst = 0;
+                double worstCost = -1;
+                for (std::size_t i = 0; i < m_samples.size(); ++i) {
+                    const double cost = static_cast<double>(m_upper[i]) * m_upper[i] * static_cast<double>(m_samples[i].count);
+                    if (cost > worstCost) {
+                        worstCost = cost;
+                        worst = i;
+                    }
+                }
+                next = m_points[worst];
+                m_upper[worst] = 0;
+            }
+            moved[j] = root(distance(next, m_centres[j]));
+            m_centres[j] = next;
+        }
+        std::size_t most = 0;
+        for (std::size_t j = 1; j < k; ++j)
+            if (moved[j] > moved[most]) most = j;
+        float secondMost = 0;
+        for (std::size_t j = 0; j < k; ++j)
+            if (j != most) secondMost = std::max(secondMost, moved[j]);
+        for (std::size_t i = 0; i < m_samples.size(); ++i) {
+            const auto owner = static_cast<std::size_t>(m_owner[i]);
+            m_upper[i] += moved[owner];
+            m_lower[i] -= owner == most ? secondMost : moved[most];
+        }
+    }
+
+    Space m_space;
+    const std::vector<Sample>& m_samples;
+    std::vector<Point> m_centres;
+    std::vector<Point> m_points;
+    std::array<std::vector<float>, kChannels> m_soa;
+    static constexpr std::size_t kNeighbours = 24;  // sorted by distance, per centre
+    struct Neighbour {
+        float distance;
+        std::uint32_t index;
+    };
+    std::vector<Neighbour> m_neighbours;  // per centre, every centre by distance from it  // the centres by channel, for the search
+    std::vector<int> m_owner;
+    std::vector<float> m_upper;  // at least the distance to the own centre
+    std::vector<float> m_lower;  // at most the distance to any other centre
+    bool m_fresh = true;         // no sample has a centre yet
+};
+
+void kMeans(const std::vector<Sample>& samples, std::vector<Point>& centres, const Space& space, int passes) {
+    KMeans means(samples, std::move(centres), space);
+    means.run(passes);
+    centres = means.centres();
+}
+
+// --- nearest entries by cell ------------------------------------------------
+
+// For each cell of colour space, the entries that can be nearest to one of
+// its colours, worked out the first time a colour of the cell is asked.
+class CellSearch {
+public:
+    CellSearch(const std::vector<Point>& entries, const Space& space)
+        : m_entries(entries), m_space(space), m_grid(gridFor(space)), m_index(m_grid.cellCount(), 0) {}
+
+    // The entry nearest to colour c (straight, 0..255 channels) seen as p.
+    int nearest(Color c, const Point& p) {
+        const std::uint32_t cell = m_grid.cellOf(redOf(c), greenOf(c), blueOf(c), m_space.alphaOfPixel(c));
+        std::uint32_t slot = m_index[cell];
+        if (slot == 0) slot = m_index[cell] = decide(cell);
+        const std::uint32_t start = slot >> 9, count = slot & 0x1FFu;
+        if (count == 1) return m_pool[start];
+        int best = m_pool[start];
+        float bestD = distance(p, m_entries[static_cast<std::size_t>(best)]);
+        for (std::uint32_t i = 1; i < count; ++i) {
+            const int e = m_pool[start + i];
+            const float d = distance(p, m_entries[static_cast<std::size_t>(e)]);
+            if (d < bestD) {
+                bestD = d;
+                best = e;
+            }
+        }
+        return best;
+    }
+
+private:
+    std::uint32_t decide(std::uint32_t cell) {
+        // The cell's bounds in the search space.
+        const int colorShift = 8 - m_grid.colorBits;
+        const int colorSide = 1 << colorShift;
+        int alphaLow = 255, alphaHigh = 255;
+        std::uint32_t key = cell;
+        if (m_grid.alphaBits) {
+            const int alphaShift = 8 - m_grid.alphaBits;
+            alphaLow = static_cast<int>(key & ((1u << m_grid.alphaBits) - 1)) << alphaShift;
+            alphaHigh = alphaLow + (1 << alphaShift) - 1;
+            key >>= m_grid.alphaBits;
+        }
+        const std::uint32_t mask = (1u << m_grid.colorBits) - 1;
+        const int lowColor[3] = {static_cast<int>((key >> (2 * m_grid.colorBits)) & mask) << colorShift,
+                                 static_cast<int>((key >> m_grid.colorBits) & mask) << colorShift,
+                                 static_cast<int>(key & mask) << colorShift};
+        // A box around the cell's colours in the search space.
+        Point premultipliedLow{}, premultipliedHigh{};
+        for (std::size_t k = 0; k < 3; ++k) {
+            premultipliedLow[k] = static_cast<float>(lowColor[k] * alphaLow) / 255.0f;
+            premultipliedHigh[k] = static_cast<float>((lowColor[k] + colorSide - 1) * alphaHigh) / 255.0f;
+        }
+        premultipliedLow[3] = static_cast<float>(alphaLow);
+        premultipliedHigh[3] = static_cast<float>(alphaHigh);
+        Point low{}, high{};
+        m_space.box(premultipliedLow, premultipliedHigh, low, high);
+
+        const std::size_t n = m_entries.size();
+        m_near.resize(n);
+        float bound = std::numeric_limits<float>::max();
+        for (std::size_t j = 0; j < n; ++j) {
+            float nearD = 0, farD = 0;
+            for (std::size_t k = 0; k < kChannels; ++k) {
+                const float v = m_entries[j][k];
+                const float below = low[k] - v, above = v - high[k];
+                const float outside = std::max({below, above, 0.0f});
+                nearD += outside * outside;
+                const float far = std::max(std::abs(v - low[k]), std::abs(v - high[k]));
+                farD += far * far;
+            }
+            m_near[j] = nearD;
+            bound = std::min(bound, farD);
+        }
+        // A margin for rounding: a spare candidate costs little.
+        bound = bound * 1.0001f + 0.01f;
+        const auto start = static_cast<std::uint32_t>(m_pool.size());
+        for (std::size_t j = 0; j < n; ++j)
+            if (m_near[j] <= bound) m_pool.push_back(static_cast<std::uint16_t>(j));
+        const auto count = static_cast<std::uint32_t>(m_pool.size()) - start;
+        return start << 9 | count;
+    }
+
+    const std::vector<Point>& m_entries;
+    Space m_space;
+    CellGrid m_grid;
+    std::vector<std::uint32_t> m_index;  // pool start << 9 | count; 0 = not yet worked out
+    std::vector<std::uint16_t> m_pool{0};  // starts with one spare so that no start is 0
+    std::vector<float> m_near;
+};
+
+// The palette colour of a centre: straight channels rounded; alpha only in
+// an area with transparency.
+Color entryOf(const Point& m, const Space& space, int depth) {
+    const Point p = space.premultiplied(m);
+    const int a = space.alpha ? static_cast<int>(std::lround(std::clamp(p[3], 0.0f, 255.0f))) : 255;
+    if (a == 0) return 0;
+    const float scale = 255.0f / static_cast<float>(a);
+    const auto channel = [&](float v) { return static_cast<int>(std::lround(std::clamp(v * scale, 0.0f, 255.0f))); };
+    const Color c = rgb(channel(p[0]), channel(p[1]), channel(p[2]));
+    return depth == 32 ? c | static_cast<Color>(a) << 24 : c;
+}
+
+// --- the map ----------------------------------------------------------------------
+
+// How the dither spreads a pixel's error, by how much its colour differs
+// from its neighbours' (the largest squared distance to the four next to
+// it): all of it in smooth areas, less and less across edges, where the
+// error would smear them; none inside an area of one colour, which stays
+// one colour.
+struct DitherShape {
+    float edgeLow = 24.0f * 24.0f;    // below: all of the error
+    float edgeHigh = 96.0f * 96.0f;   // above: kEdgeShare of it
+    float edgeShare = 0.25f;
+    float limit = 40.0f;              // no channel carries more error than this
+};
+
+float shareAt(float edge, const DitherShape& shape) {
+    if (edge <= shape.edgeLow) return 1.0f;
+    if (edge >= shape.edgeHigh) return shape.edgeShare;
+    const float t = (std::sqrt(edge) - std::sqrt(shape.edgeLow)) / (std::sqrt(shape.edgeHigh) - std::sqrt(shape.edgeLow));
+    return 1.0f - t * (1.0f - shape.edgeShare);
+}
+
+// The colour a point stands for, clamped into the colours that exist.
+inline Color colorAt(Point& m, const Space& space) {
+    Point q = space.premultiplied(m);
+    float a = 255.0f;
+    if (space.alpha) a = q[3] = std::clamp(q[3], 0.0f, 255.0f);
+    for (std::size_t k = 0; k < 3; ++k) q[k] = std::clamp(q[k], 0.0f, a);
+    m = space.metric(q);
+    if (a <= 0) return 0;
+    const float scale = 255.0f / a;
+    const auto channel = [&](float v) { return std::min(255, static_cast<int>(v * scale + 0.5f)); };
+    return rgba(channel(q[0]), channel(q[1]), channel(q[2]), static_cast<int>(a + 0.5f));
+}
+
+// Serpentine error diffusion (7, 3, 5, 1 sixteenths) in the search space.
+void diffuse(const Image& image, const Rect& r, const std::vector<Point>& entries, const Space& space,
+             std::uint8_t* chosen) {
+    const DitherShape shape;
+    CellSearch search(entries, space);
+    const int w = r.width();
+    std::vector<Point> rows[2];  // the errors for this row and the next
+    for (auto& v : rows) v.assign(static_cast<std::size_t>(w + 4), Point{});
+    std::vector<Color> above(static_cast<std::size_t>(w)), here(static_cast<std::size_t>(w));
+    for (int y = r.top; y <= r.bottom; ++y) {
+        const Color* row = image.row(y);
+        const Color* below = y < r.bottom ? image.row(y + 1) + r.left : nullptr;
+        std::copy(row + r.left, row + r.left + w, here.begin());
+        if (y == r.top) above = here;
+        const bool forward = ((y - r.top) & 1) == 0;
+        const int step = forward ? 1 : -1;
+        for (int i = 0; i < w; ++i) {
+            const int x = forward ? i : w - 1 - i;
+            const Color c = here[static_cast<std::size_t>(x)];
+            const Point p = space.point(c);
+            // How different the neighbours are.
+            float edge = 0;
+            bool flat = true;
+            const auto look = [&](Color n) {
+                if (n == c) return;
+                flat = false;
+                edge = std::max(edge, distance(p, space.point(n)));
+            };
+            look(above[static_cast<std::size_t>(x)]);
+            look(below ? below[x] : c);
+            look(x > 0 ? here[static_cast<std::size_t>(x - 1)] : c);
+            look(x < w - 1 ? here[static_cast<std::size_t>(x + 1)] : c);
+
+            Point& incoming = rows[0][static_cast<std::size_t>(x + 2)];
+            Point q = p;
+            if (!flat)
+                for (std::size_t k = 0; k < kChannels; ++k)
+                    q[k] += std::clamp(incoming[k], -shape.limit, shape.limit);
+            incoming = Point{};
+            const Color qc = colorAt(q, space);
+            const int entry = search.nearest(qc, q);
+            chosen[static_cast<std::size_t>(y - r.top) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] =
+                static_cast<std::uint8_t>(entry);
+            if (flat) continue;
+            const float share = shareAt(edge, shape) / 16.0f;
+            const Point& e = entries[static_cast<std::size_t>(entry)];
+            Point err;
+            for (std::size_t k = 0; k < kChannels; ++k) err[k] = (q[k] - e[k]) * share;
+            const auto spread = [&](std::vector<Point>& target, int dx, float weight) {
+                if (weight == 0) return;
+                Point& t = target[static_cast<std::size_t>(x + 2 + dx * step)];
+                for (std::size_t k = 0; k < kChannels; ++k) t[k] += err[k] * weight;
+            };
+            spread(rows[0], 1, 7.0f);
+            spread(rows[1], -1, 3.0f);
+            spread(rows[1], 0, 5.0f);
+            spread(rows[1], 1, 1.0f);
+        }
+        std::swap(rows[0], rows[1]);
+        std::fill(rows[1].begin(), rows[1].end(), Point{});
+        std::swap(above, here);
+    }
+}
+
+
+// Refines a dither by search: the eye is modelled as a Gaussian blur of
+// sigma 1 pixel, and each pixel in turn takes the one of its entry's nearest
+// entries that lowers the blurred error most, until a pass changes nothing
+// (at most kRefinePasses). Bands of rows are refined on their own, each
+// seeing its neighbours' first choices, so the result does not depend on
+// the number of threads.
+void refineDither(const Image& image, const Rect& r, const std::vector<Point>& entries, const Space& space,
+                  const std::uint8_t* first, std::uint8_t* final, int passes) {
+    const int w = r.width(), h = r.height();
+    const std::size_t n = entries.size();
+    // The error filter: the autocorrelation of the 7-tap Gaussian, 13 taps.
+    float g[7];
+    {
+        float sum = 0;
+        for (int i = -3; i <= 3; ++i) sum += g[i + 3] = std::exp(-static_cast<float>(i * i) / 2.0f);
+        for (float& v : g) v /= sum;
+    }
+    constexpr int R = 5;
+    float a[2 * R + 1] = {};
+    for (int d = -R; d <= R; ++d)
+        for (int i = 0; i < 7; ++i) {
+            const int j = i + d;
+            if (j >= 0 && j < 7) a[d + R] += g[i] * g[j];
+        }
+    const float a0 = a[R] * a[R];
+    // Each entry's nearest others.
+    constexpr std::size_t kCandidates = 10;
+    const std::size_t m = std::min(kCandidates, n - 1);
+    std::vector<std::uint8_t> near(n * m);
+    for (std::size_t e = 0; e < n; ++e) {
+        std::vector<std::pair<float, std::size_t>> by;
+        for (std::size_t f = 0; f < n; ++f)
+            if (f != e) by.emplace_back(distance(entries[e], entries[f]), f);
+        std::partial_sort(by.begin(), by.begin() + static_cast<std::ptrdiff_t>(m), by.end());
+        for (std::size_t i = 0; i < m; ++i) near[e * m + i] = static_cast<std::uint8_t>(by[i].second);
+    }
+    constexpr int kBand = 64;
+    const int bands = (h + kBand - 1) / kBand;
+    std::copy(first, first + static_cast<std::size_t>(w) * static_cast<std::size_t>(h), final);
+    if (m == 0) return;
+    runTasks(bands, static_cast<std::int64_t>(w) * h * 8, [&](int band) {
+        const int top = band * kBand, bottom = std::min(h, top + kBand) - 1;
+        const int from = std::max(0, top - R), to = std::min(h - 1, bottom + R);
+        const int rows = to - from + 1, bandRows = bottom - top + 1;
+        // The error of the first choices over the band and its margins.
+        std::vector<Point> err(static_cast<std::size_t>(rows) * static_cast<std::size_t>(w));
+        for (int y = from; y <= to; ++y) {
+            const Color* src = image.row(r.top + y) + r.left;
+            for (int x = 0; x < w; ++x) {
+                const Point p = space.point(src[x]);
+                const Point& e = entries[first[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)]];
+                Point& t = err[static_cast<std::size_t>(y - from) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
+                for (std::size_t k = 0; k < kChannels; ++k) t[k] = e[k] - p[k];
+            }
+        }
+        // Filtered: across, then down into the band's rows.
+        std::vector<Point> across(err.size());
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < w; ++x) {
+                Point s{};
+                for (int d = -R; d <= R; ++d) {
+                    const int xx = x + d;
+                    if (xx < 0 || xx >= w) continue;
+                    const Point& e = err[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(xx)];
+                    for (std::size_t k = 0; k < kChannels; ++k) s[k] += a[d + R] * e[k];
+                }
+                across[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = s;
+            }
+        std::vector<Point> filtered(static_cast<std::size_t>(bandRows) * static_cast<std::size_t>(w));
+        for (int y = top; y <= bottom; ++y)
+            for (int x = 0; x < w; ++x) {
+                Point s{};
+                for (int d = -R; d <= R; ++d) {
+                    const int yy = y + d;
+                    if (yy < from || yy > to) continue;
+                    const Point& e = across[static_cast<std::size_t>(yy - from) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
+                    for (std::size_t k = 0; k < kChannels; ++k) s[k] += a[d + R] * e[k];
+                }
+                filtered[static_cast<std::size_t>(y - top) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = s;
+            }
+        for (int pass = 0; pass < passes; ++pass) {
+            bool changed = false;
+            for (int y = top; y <= bottom; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+                    const std::uint8_t current = final[at];
+                    const Point& f = filtered[static_cast<std::size_t>(y - top) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
+                    const Point& pc = entries[current];
+                    float bestGain = 0;
+                    int best = -1;
+                    for (std::size_t i = 0; i < m; ++i) {
+                        const std::uint8_t b = near[current * m + i];
+                        const Point& pb = entries[b];
+                        float dot = 0, len = 0;
+                        for (std::size_t k = 0; k < kChannels; ++k) {
+                            const float dc = pb[k] - pc[k];
+                            dot += dc * f[k];
+                            len += dc * dc;
+                        }
+                        const float change = 2 * dot + a0 * len;
+                        if (change < bestGain) {
+                            bestGain = change;
+                            best = b;
+                        }
+                    }
+                    if (best < 0) continue;
+                    changed = true;
+                    final[at] = static_cast<std::uint8_t>(best);
+                    Point dc;
+                    for (std::size_t k = 0; k < kChannels; ++k) dc[k] = entries[static_cast<std::size_t>(best)][k] - pc[k];
+                    for (int dy = -R; dy <= R; ++dy) {
+                        const int yy = y + dy;
+                        if (yy < top || yy > bottom) continue;
+                        Point* frow = filtered.data() + static_cast<std::size_t>(yy - top) * static_cast<std::size_t>(w);
+                        for (int dx = -R; dx <= R; ++dx) {
+                            const int xx = x + dx;
+                            if (xx < 0 || xx >= w) continue;
+                            const float wgt = a[dy + R] * a[dx + R];
+                            for (std::size_t k = 0; k < kChannels; ++k) frow[xx][k] += wgt * dc[k];
+                        }
+                    }
+                }
+            if (!changed) break;
+        }
+    });
+}
+
+// --- the palette and the map ----------------------------------------------------
+
+struct Choice {
+    Space space;
+    Palette palette;
+    bool exact = false;  // the area's own colours: the map changes nothing
+};
+
+Choice choosePalette(const Image& image, const Rect& r, int limit) {
+    limit = std::clamp(limit, kRefinedMinColors, kRefinedMaxColors);
+    Choice choice;
+    choice.space.alpha = hasTransparency(image, r);
+    Space& space = choice.space;
+
+    const std::unique_ptr<ColorTable> exact = exactColors(image, r, kExactColors);
+    if (exact && exact->size() <= static_cast<std::size_t>(limit)) {
+        choice.palette = exact->colors();
+        choice.exact = true;
+        return choice;
+    }
+    std::vector<Sample> samples = exact ? exactSamples(*exact, space) : coarseSamples(image, r, space);
+    std::vector<std::pair<Color, double>> colors;
+    colors.reserve(samples.size());
+    for (const Sample& s : samples) colors.emplace_back(rgb(s.key[0], s.key[1], s.key[2]), static_cast<double>(s.count));
+    setMetric(space, colors);
+
+    std::vector<Point> centres = varianceStart(samples, limit, space.alpha ? 4 : 3, space);
+    kMeans(samples, centres, space, kCoarsePasses);
+    if (!exact) {
+        samples = fineSamples(image, r, space);
+        kMeans(samples, centres, space, kFinePasses);
+    }
+    for (const Point& p : centres) {
+        const Color c = entryOf(p, space, image.depth());
+        if (std::find(choice.palette.begin(), choice.palette.end(), c) == choice.palette.end())
+            choice.palette.push_back(c);
+    }
+    return choice;
+}
+
+void remapIn(Image& image, const Rect& r, const Palette& palette, bool dither, const Space& space) {
+    std::vector<Point> entries;
+    entries.reserve(palette.size());
+    for (const Color c : palette) entries.push_back(space.point(c));
+    // Alpha is mapped in an area with transparency; else every pixel keeps
+    // its top byte.
+    const auto output = [&](Color pixel, int entry) {
+        const Color c = palette[static_cast<std::size_t>(entry)];
+        return space.alpha ? c : ((pixel & kAlphaMask) | (c & kColorMask));
+    };
+    if (!dither) {
+        parallelRows(r.top, r.bottom, r.width(), [&](int top, int bottom) {
+            CellSearch search(entries, space);
+            for (int y = top; y <= bottom; ++y) {
+                Color* row = image.row(y);
+                for (int x = r.left; x <= r.right; ++x)
+                    row[x] = output(row[x], search.nearest(row[x], space.point(row[x])));
+            }
+        });
+        return;
+    }
+    const std::size_t count = static_cast<std::size_t>(r.width()) * static_cast<std::size_t>(r.height());
+    std::vector<std::uint8_t> first(count), final(count);
+    diffuse(image, r, entries, space, first.data());
+    refineDither(image, r, entries, space, first.data(), final.data(), kRefinePasses);
+    parallelRows(r.top, r.bottom, r.width(), [&](int top, int bottom) {
+        for (int y = top; y <= bottom; ++y) {
+            Color* row = image.row(y);
+            const std::uint8_t* chosen = final.data() + static_cast<std::size_t>(y - r.top) * static_cast<std::size_t>(r.width());
+            for (int x = r.left; x <= r.right; ++x) row[x] = output(row[x], chosen[x - r.left]);
+        }
+    });
+}
+
+}  // namespace
+
 Palette refinedPalette(const Image& image, const Rect& area, int limit) {
-    return adaptivePalette(image, area, std::clamp(limit, kRefinedMinColors, kRefinedMaxColors));
+    const Rect r = clippedArea(image, area);
+    if (image.isNull() || r.isEmpty()) return {};
+    return choosePalette(image, r, limit).palette;
 }
 
 void refinedRemap(Image& image, const Rect& area, const Palette& palette, bool dither) {
-    remap(image, area, palette, RemapOptions{dither});
+    const Rect r = clippedArea(image, area);
+    if (image.isNull() || r.isEmpty() || palette.empty() || palette.size() > kRefinedMaxColors) return;
+    Space space;
+    space.alpha = hasTransparency(image, r);
+    std::vector<std::pair<Color, double>> colors;
+    for (const Color c : palette) colors.emplace_back(c, 1.0);
+    setMetric(space, colors);
+    remapIn(image, r, palette, dither, space);
 }
 
 Palette refinedQuantize(Image& image, const Rect& area, int limit, bool dither) {
-    Palette palette = refinedPalette(image, area, limit);
-    refinedRemap(image, area, palette, dither);
-    return palette;
+    const Rect r = clippedArea(image, area);
+    if (image.isNull() || r.isEmpty()) return {};
+    Choice choice = choosePalette(image, r, limit);
+    if (!choice.exact) remapIn(image, r, choice.palette, dither, choice.space);
+    return std::move(choice.palette);
 }
 
 }  // namespace tarnel
