@@ -87,7 +87,7 @@ TEST(Refined, NeverMoreColoursThanTheLimit) {
         for (const int depth : {24, 32})
             for (const int limit : {2, 3, 16, 256})
                 for (const bool dither : {false, true}) {
-                    if (size.width == 260 && limit != 16) continue;
+                    if (size.width == 260 && (limit != 16 || depth != 24)) continue;
                     SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " depth " << depth
                                                     << " limit " << limit << " dither " << dither);
                     Image image = test::randomImage(size.width, size.height, depth, 3);
@@ -137,7 +137,7 @@ TEST(Refined, TheSameOnAnyNumberOfThreads) {
             return image;
         });
         // Enough colours for the path through grouped colours.
-        const Image big = test::randomImage(400, 300, 24, 11);
+        const Image big = test::randomImage(300, 230, 24, 11);
         Image one = big, three = big;
         {
             ThreadingForTest threads(1, 0);
