@@ -140,12 +140,19 @@ void labOf(double r, double g, double b, double lab[3]) {
 // The metric for colours with weights: A = (1 - s) I + s G 3 / trace(G),
 // with G the weighted mean of J^T J, J the Jacobian of Lab by the sRGB
 // channels at each colour; T is A's Cholesky factor (A = T^T T).
+// The colours are gathered in cubes of 16 values a side first, so that at
+// most 4096 Jacobians are worked out.
 void setMetric(Space& space, const std::vector<std::pair<Color, double>>& colors) {
+    std::vector<double> cubes(4096, 0.0);
+    for (const auto& [c, weight] : colors)
+        cubes[static_cast<std::size_t>((redOf(c) >> 4) << 8 | (greenOf(c) >> 4) << 4 | (blueOf(c) >> 4))] += weight;
     double g[9] = {};
     double total = 0;
-    for (const auto& [c, weight] : colors) {
-        const double base[3] = {static_cast<double>(redOf(c)), static_cast<double>(greenOf(c)),
-                                static_cast<double>(blueOf(c))};
+    for (std::size_t cube = 0; cube < cubes.size(); ++cube) {
+        const double weight = cubes[cube];
+        if (weight <= 0) continue;
+        const double base[3] = {static_cast<double>((cube >> 8) * 16 + 8), static_cast<double>(((cube >> 4) & 15) * 16 + 8),
+                                static_cast<double>((cube & 15) * 16 + 8)};
         double lab0[3];
         labOf(base[0], base[1], base[2], lab0);
         double jacobian[3][3];

@@ -73,7 +73,8 @@ TEST(Refined, TwoColoursOnAGreyGradientSplitAtTheMiddle) {
     // The means of the halves, 63.5 and 191.5, round to 64 and 192: 128 is as
     // near to one as to the other.
     for (int x = 0; x < 256; ++x) {
-        if (x != 128) EXPECT_EQ(image.pixel(x, 1), x < 128 ? rgb(64, 64, 64) : rgb(192, 192, 192)) << x;
+        if (x == 128) continue;
+        EXPECT_EQ(image.pixel(x, 1), x < 128 ? rgb(64, 64, 64) : rgb(192, 192, 192)) << x;
     }
 }
 
