@@ -103,7 +103,7 @@ work, step, sizes, runs, runs_large, pq = sys.argv[1:]
 names = {"hd": "1920 x 1080 (Garden.jpg)", "big": "4096 x 4096 (LadyBird.jpg)"}
 rows = [("tarnel-1", f"tarnel `{step}`, 1 thread"),
         ("tarnel-2", f"tarnel `{step}`, 2 threads"),
-        ("tarnel-copy", "tarnel PNG -> PNG, no step, 1 thread"),
+        ("tarnel-copy", "tarnel PNG -> PNG, no step (writes RGB, not a palette), 1 thread"),
         ("pngquant", "`pngquant 256` (default speed 4)"),
         ("pngquant-s1", "`pngquant --speed 1 256`"),
         ("pngquant-2", "`pngquant 256`, 2 OpenMP threads")]
