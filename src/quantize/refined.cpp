@@ -331,6 +331,17 @@ struct CellGrid {
 
 CellGrid gridFor(const Space& space) { return space.alpha ? CellGrid{5, 4} : CellGrid{6, 0}; }
 
+// Large areas are looked at in every step-th row and column: the palette
+// is found from at least kSampledPixels / 4 pixels of them.
+constexpr std::int64_t kSampledPixels = std::int64_t{6} << 20;
+
+int sampleStep(const Rect& r) {
+    const std::int64_t pixels = static_cast<std::int64_t>(r.width()) * r.height();
+    int step = 1;
+    while (pixels / (static_cast<std::int64_t>(step) * step) > kSampledPixels) ++step;
+    return step;
+}
+
 // Rows top..bottom of r in `bands` equal parts.
 int bandTop(const Rect& r, int band, int bands) {
     return r.top + static_cast<int>(static_cast<std::int64_t>(r.height()) * band / bands);
@@ -343,12 +354,14 @@ int bandsFor(const Rect& r) {
 std::vector<Sample> coarseSamples(const Image& image, const Rect& r, const Space& space) {
     const CellGrid grid = gridFor(space);
     const int bands = bandsFor(r);
+    const int step = sampleStep(r);
     std::vector<std::vector<Sample>> tables(static_cast<std::size_t>(bands));
     runTasks(bands, static_cast<std::int64_t>(r.width()) * r.height(), [&](int band) {
         std::vector<Sample> cells(grid.cellCount());
         for (int y = bandTop(r, band, bands); y < bandTop(r, band + 1, bands); ++y) {
+            if ((y - r.top) % step != 0) continue;
             const Color* row = image.row(y);
-            for (int x = r.left; x <= r.right; ++x) {
+            for (int x = r.left; x <= r.right; x += step) {
                 const Color c = row[x];
                 cells[grid.cellOf(redOf(c), greenOf(c), blueOf(c), space.alphaOfPixel(c))].add(c, space);
             }
@@ -370,13 +383,15 @@ std::vector<Sample> coarseSamples(const Image& image, const Rect& r, const Space
 std::vector<Sample> fineSamples(const Image& image, const Rect& r, const Space& space) {
     const Color mask = space.alpha ? 0xFFFEFEFEu : 0x00FEFEFEu;
     const int bands = bandsFor(r);
+    const int step = sampleStep(r);
     std::vector<std::vector<std::pair<Color, Sample>>> parts(static_cast<std::size_t>(bands));
     runTasks(bands, static_cast<std::int64_t>(r.width()) * r.height(), [&](int band) {
         ColorTable cells(1 << 14);
         std::vector<Sample> sums;
         for (int y = bandTop(r, band, bands); y < bandTop(r, band + 1, bands); ++y) {
+            if ((y - r.top) % step != 0) continue;
             const Color* row = image.row(y);
-            for (int x = r.left; x <= r.right; ++x) {
+            for (int x = r.left; x <= r.right; x += step) {
                 const Color c = row[x];
                 const std::uint32_t n = cells.add(c & mask);
                 if (n == sums.size()) sums.emplace_back();
@@ -736,6 +751,16 @@ public:
         : m_entries(entries), m_space(space), m_grid(gridFor(space)), m_index(m_grid.cellCount(), 0) {}
 
     // The entry nearest to colour c (straight, 0..255 channels) seen as p.
+    // The entry nearest to pixel c, remembered for the colours seen last.
+    int nearestPixel(Color c) {
+        const Color key = m_space.alpha ? c : (c & kColorMask);
+        std::uint64_t& slot = m_recent[(key * 0x9E3779B1u) >> (32 - kRecentBits)];
+        if (static_cast<std::uint32_t>(slot) == key && (slot >> 32) != 0) return static_cast<int>(slot >> 32) - 1;
+        const int entry = nearest(c, m_space.point(c));
+        slot = static_cast<std::uint64_t>(entry + 1) << 32 | key;
+        return entry;
+    }
+
     int nearest(Color c, const Point& p) {
         const std::uint32_t cell = m_grid.cellOf(redOf(c), greenOf(c), blueOf(c), m_space.alphaOfPixel(c));
         std::uint32_t slot = m_index[cell];
@@ -814,6 +839,9 @@ private:
     std::vector<std::uint32_t> m_index;  // pool start << 9 | count; 0 = not yet worked out
     std::vector<std::uint16_t> m_pool{0};  // starts with one spare so that no start is 0
     std::vector<float> m_near;
+    static constexpr int kRecentBits = 14;
+    // Colour in the low half, entry + 1 in the high half (0: empty).
+    std::vector<std::uint64_t> m_recent = std::vector<std::uint64_t>(std::size_t{1} << kRecentBits, 0);
 };
 
 // The palette colour of a centre: straight channels rounded; alpha only in
@@ -1109,8 +1137,7 @@ void remapIn(Image& image, const Rect& r, const Palette& palette, bool dither, c
             CellSearch search(entries, space);
             for (int y = top; y <= bottom; ++y) {
                 Color* row = image.row(y);
-                for (int x = r.left; x <= r.right; ++x)
-                    row[x] = output(row[x], search.nearest(row[x], space.point(row[x])));
+                for (int x = r.left; x <= r.right; ++x) row[x] = output(row[x], search.nearestPixel(row[x]));
             }
         });
         return;
