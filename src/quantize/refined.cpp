@@ -898,30 +898,39 @@ void diffuse(const Image& image, const Rect& r, const std::vector<Point>& entrie
     const int w = r.width();
     std::vector<Point> rows[2];  // the errors for this row and the next
     for (auto& v : rows) v.assign(static_cast<std::size_t>(w + 4), Point{});
-    std::vector<Color> above(static_cast<std::size_t>(w)), here(static_cast<std::size_t>(w));
+    // The points of the rows above, here and below.
+    std::vector<Point> points[3];
+    for (auto& v : points) v.resize(static_cast<std::size_t>(w));
+    const auto pointsOf = [&](int y, std::vector<Point>& out) {
+        const Color* row = image.row(y) + r.left;
+        for (int x = 0; x < w; ++x) out[static_cast<std::size_t>(x)] = space.point(row[x]);
+    };
+    pointsOf(r.top, points[1]);
     for (int y = r.top; y <= r.bottom; ++y) {
-        const Color* row = image.row(y);
-        const Color* below = y < r.bottom ? image.row(y + 1) + r.left : nullptr;
-        std::copy(row + r.left, row + r.left + w, here.begin());
-        if (y == r.top) above = here;
+        const Color* here = image.row(y) + r.left;
+        const Color* above = image.row(std::max(r.top, y - 1)) + r.left;
+        const Color* below = image.row(std::min(r.bottom, y + 1)) + r.left;
+        if (y == r.top) points[0] = points[1];
+        pointsOf(std::min(r.bottom, y + 1), points[2]);
         const bool forward = ((y - r.top) & 1) == 0;
         const int step = forward ? 1 : -1;
         for (int i = 0; i < w; ++i) {
             const int x = forward ? i : w - 1 - i;
-            const Color c = here[static_cast<std::size_t>(x)];
-            const Point p = space.point(c);
+            const auto at = static_cast<std::size_t>(x);
+            const Color c = here[x];
+            const Point& p = points[1][at];
             // How different the neighbours are.
             float edge = 0;
             bool flat = true;
-            const auto look = [&](Color n) {
+            const auto look = [&](Color n, const Point& pn) {
                 if (n == c) return;
                 flat = false;
-                edge = std::max(edge, distance(p, space.point(n)));
+                edge = std::max(edge, distance(p, pn));
             };
-            look(above[static_cast<std::size_t>(x)]);
-            look(below ? below[x] : c);
-            look(x > 0 ? here[static_cast<std::size_t>(x - 1)] : c);
-            look(x < w - 1 ? here[static_cast<std::size_t>(x + 1)] : c);
+            look(above[x], points[0][at]);
+            look(below[x], points[2][at]);
+            if (x > 0) look(here[x - 1], points[1][at - 1]);
+            if (x < w - 1) look(here[x + 1], points[1][at + 1]);
 
             Point& incoming = rows[0][static_cast<std::size_t>(x + 2)];
             Point q = p;
@@ -950,7 +959,8 @@ void diffuse(const Image& image, const Rect& r, const std::vector<Point>& entrie
         }
         std::swap(rows[0], rows[1]);
         std::fill(rows[1].begin(), rows[1].end(), Point{});
-        std::swap(above, here);
+        std::swap(points[0], points[1]);
+        std::swap(points[1], points[2]);
     }
 }
 
@@ -972,7 +982,7 @@ void refineDither(const Image& image, const Rect& r, const std::vector<Point>& e
         for (int i = -3; i <= 3; ++i) sum += g[i + 3] = std::exp(-static_cast<float>(i * i) / 2.0f);
         for (float& v : g) v /= sum;
     }
-    constexpr int R = 5;
+    constexpr int R = 3;
     float a[2 * R + 1] = {};
     for (int d = -R; d <= R; ++d)
         for (int i = 0; i < 7; ++i) {
@@ -980,16 +990,32 @@ void refineDither(const Image& image, const Rect& r, const std::vector<Point>& e
             if (j >= 0 && j < 7) a[d + R] += g[i] * g[j];
         }
     const float a0 = a[R] * a[R];
+    std::vector<float> square(static_cast<std::size_t>((2 * R + 1) * (2 * R + 1)));
+    for (int dy = -R; dy <= R; ++dy)
+        for (int dx = -R; dx <= R; ++dx)
+            square[static_cast<std::size_t>((dy + R) * (2 * R + 1) + dx + R)] = a[dy + R] * a[dx + R];
     // Each entry's nearest others.
     constexpr std::size_t kCandidates = 10;
     const std::size_t m = std::min(kCandidates, n - 1);
-    std::vector<std::uint8_t> near(n * m);
+    // Per entry and neighbour: the neighbour, the step to it and its cost
+    // a0 |step|^2 (a0 the filter's weight of a pixel with itself).
+    struct Move {
+        Point step;
+        float cost;
+        std::uint32_t to;
+    };
+    std::vector<Move> near(n * m);
     for (std::size_t e = 0; e < n; ++e) {
         std::vector<std::pair<float, std::size_t>> by;
         for (std::size_t f = 0; f < n; ++f)
             if (f != e) by.emplace_back(distance(entries[e], entries[f]), f);
         std::partial_sort(by.begin(), by.begin() + static_cast<std::ptrdiff_t>(m), by.end());
-        for (std::size_t i = 0; i < m; ++i) near[e * m + i] = static_cast<std::uint8_t>(by[i].second);
+        for (std::size_t i = 0; i < m; ++i) {
+            Move& move = near[e * m + i];
+            move.to = static_cast<std::uint32_t>(by[i].second);
+            for (std::size_t k = 0; k < kChannels; ++k) move.step[k] = entries[move.to][k] - entries[e][k];
+            move.cost = a0 * by[i].first;
+        }
     }
     constexpr int kBand = 64;
     const int bands = (h + kBand - 1) / kBand;
@@ -1042,37 +1068,29 @@ void refineDither(const Image& image, const Rect& r, const std::vector<Point>& e
                     const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
                     const std::uint8_t current = final[at];
                     const Point& f = filtered[static_cast<std::size_t>(y - top) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
-                    const Point& pc = entries[current];
                     float bestGain = 0;
                     int best = -1;
+                    const Move* moves = near.data() + current * m;
                     for (std::size_t i = 0; i < m; ++i) {
-                        const std::uint8_t b = near[current * m + i];
-                        const Point& pb = entries[b];
-                        float dot = 0, len = 0;
-                        for (std::size_t k = 0; k < kChannels; ++k) {
-                            const float dc = pb[k] - pc[k];
-                            dot += dc * f[k];
-                            len += dc * dc;
-                        }
-                        const float change = 2 * dot + a0 * len;
+                        const Move& move = moves[i];
+                        float dot = 0;
+                        for (std::size_t k = 0; k < kChannels; ++k) dot += move.step[k] * f[k];
+                        const float change = 2 * dot + move.cost;
                         if (change < bestGain) {
                             bestGain = change;
-                            best = b;
+                            best = static_cast<int>(i);
                         }
                     }
                     if (best < 0) continue;
                     changed = true;
-                    final[at] = static_cast<std::uint8_t>(best);
-                    Point dc;
-                    for (std::size_t k = 0; k < kChannels; ++k) dc[k] = entries[static_cast<std::size_t>(best)][k] - pc[k];
-                    for (int dy = -R; dy <= R; ++dy) {
-                        const int yy = y + dy;
-                        if (yy < top || yy > bottom) continue;
+                    final[at] = static_cast<std::uint8_t>(moves[best].to);
+                    const Point dc = moves[best].step;
+                    const int x0 = std::max(0, x - R), x1 = std::min(w - 1, x + R);
+                    for (int yy = std::max(top, y - R); yy <= std::min(bottom, y + R); ++yy) {
                         Point* frow = filtered.data() + static_cast<std::size_t>(yy - top) * static_cast<std::size_t>(w);
-                        for (int dx = -R; dx <= R; ++dx) {
-                            const int xx = x + dx;
-                            if (xx < 0 || xx >= w) continue;
-                            const float wgt = a[dy + R] * a[dx + R];
+                        const float* weights = square.data() + static_cast<std::size_t>(yy - y + R) * (2 * R + 1);
+                        for (int xx = x0; xx <= x1; ++xx) {
+                            const float wgt = weights[xx - x + R];
                             for (std::size_t k = 0; k < kChannels; ++k) frow[xx][k] += wgt * dc[k];
                         }
                     }
