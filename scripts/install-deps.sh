@@ -11,6 +11,7 @@ packages=(
   fonts-liberation xvfb xauth
   python3-pil
   desktop-file-utils appstream dpkg-dev file man-db
+  g++-mingw-w64-x86-64-posix nasm wine wine64
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -5,7 +5,11 @@
 #  2. a clang build with AddressSanitizer and UndefinedBehaviorSanitizer of
 #     the core and its tests, plus the fuzz targets replayed over their seeds;
 #  3. the core and its tests built with TARNEL_NO_SIMD, so that the plain
-#     loops behind every vector path are compiled and checked too.
+#     loops behind every vector path are compiled and checked too;
+#  4. the core, the codecs, tarnel-batch and the core tests cross-built for
+#     64-bit Windows with MinGW-w64 against libraries built from Debian's
+#     sources (cached in ~/.cache/tarnel-win64), the tests run under wine,
+#     and tarnel-batch checked to write what the Linux build writes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -28,3 +32,10 @@ fi
 cmake -S . -B build-nosimd -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNEL_BUILD_UI=OFF -DTARNEL_NO_SIMD=ON
 cmake --build build-nosimd -j "$jobs"
 ctest --test-dir build-nosimd --output-on-failure -j "$jobs"
+
+win_prefix=$(scripts/build-windows-deps.sh | tail -n 1)
+cmake -S . -B build-win64 -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+  -DCMAKE_PREFIX_PATH="$win_prefix" -DTARNEL_BUILD_UI=OFF
+cmake --build build-win64 -j "$jobs"
+ctest --test-dir build-win64 --output-on-failure -j "$jobs"
+scripts/check-windows-batch.sh build build-win64

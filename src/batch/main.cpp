@@ -10,7 +10,8 @@
 
 int main(int argc, char** argv) {
     using namespace tarnel::batch;
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    // File names as UTF-8, whatever the system's own encoding of them.
+    const std::vector<std::string> args = tarnel::os::utf8Arguments(argc, argv);
     const ParseResult parsed = parseArguments(args);
     if (parsed.help) {
         std::cout << usageText();

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/system_memory.h"
+
 namespace tarnel {
 namespace {
 
@@ -17,7 +19,7 @@ int detectedWorkers() {
         const int n = std::atoi(forced);
         if (n >= 1) return std::min(n, kMaxWorkers);
     }
-    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned cores = processorCount();
     return std::clamp(static_cast<int>(cores), 1, kMaxWorkers);
 }
 

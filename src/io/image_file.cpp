@@ -16,18 +16,12 @@
 #include "core/zeroed_memory.h"
 #include "io/os_files.h"
 
-#ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
-#include <windows.h>
-#endif
-
 namespace tarnel {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path toPath(const std::string& path) { return fs::path(reinterpret_cast<const char8_t*>(path.c_str())); }
+fs::path toPath(const std::string& path) { return os::pathFromUtf8(path); }
 
 std::FILE* openFile(const fs::path& path, const char* mode) {
 #ifdef _WIN32
@@ -105,7 +99,7 @@ public:
         fs::remove(m_path, ec);
         const fs::path left = std::exchange(m_path, fs::path());
         if (!ec) return {};
-        return "the temporary file \"" + left.string() + "\" could not be removed: " + ec.message();
+        return "the temporary file \"" + os::utf8Of(left) + "\" could not be removed: " + ec.message();
     }
     // The file was moved away, or is to be kept.
     void release() {
@@ -140,7 +134,7 @@ std::string rewriteInPlace(TemporaryFile& temp, const fs::path& target) {
     if (out) copied = std::fclose(out.release()) == 0 && copied;
     in.reset();
     if (!copied) {
-        const std::string kept = temp.path().string();
+        const std::string kept = os::utf8Of(temp.path());
         temp.release();
         return std::string("the file could not be rewritten: ") + std::strerror(error) + "; the image was saved as \"" +
                kept + "\"";
@@ -149,20 +143,11 @@ std::string rewriteInPlace(TemporaryFile& temp, const fs::path& target) {
 }
 
 // Puts `from` in place of `to`, replacing an existing file in one step; a
-// folder is never replaced. POSIX rename() replaces atomically. On Windows
-// the move is asked for explicitly with the replace-existing flag, so the
-// behaviour does not depend on the standard library's choice.
+// folder is never replaced.
 std::error_code replaceFile(const fs::path& from, const fs::path& to) {
     std::error_code ec;
     if (fs::is_directory(to, ec)) return std::make_error_code(std::errc::is_a_directory);
-#ifdef _WIN32
-    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return std::error_code(static_cast<int>(GetLastError()), std::system_category());
-    return {};
-#else
-    fs::rename(from, to, ec);
-    return ec;
-#endif
+    return os::replaceFile(from, to);
 }
 
 }  // namespace

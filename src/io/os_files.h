@@ -1,15 +1,29 @@
 #pragma once
 // The few file operations that differ between POSIX systems and Windows:
-// opening only regular files, the permission bits and owner of a file a
-// save replaces, and removing a save's temporary file when the process is
-// interrupted. Everything else about files goes through std::filesystem.
+// paths from and to UTF-8 text, opening only regular files, the identity of
+// a file a save replaces, putting a complete file in place of another, and
+// removing a save's temporary file when the process is interrupted.
+// Everything else about files goes through std::filesystem.
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace tarnel::os {
+
+// Paths are UTF-8 text inside the program. Windows names files in UTF-16:
+// these convert (text that is not valid UTF-8 gets U+FFFD in place of the
+// bad bytes there); POSIX systems take the bytes as they are.
+std::filesystem::path pathFromUtf8(const std::string& text);
+std::string utf8Of(const std::filesystem::path& path);
+
+// The program's arguments after its name, as UTF-8. On Windows they are
+// read from the wide command line: argv holds them in the ANSI code page,
+// which cannot hold every name.
+std::vector<std::string> utf8Arguments(int argc, char** argv);
 
 // Opens path for reading if it names a regular file (links followed). A
 // folder, FIFO or device is refused without being read and without
@@ -17,7 +31,10 @@ namespace tarnel::os {
 // the system's reason when the file cannot be opened.
 std::FILE* openRegularFile(const std::filesystem::path& path, std::string& problem);
 
-// What a save keeps of the file it replaces.
+// What a save keeps of the file it replaces. On Windows the permission
+// bits are those std::filesystem shows for the read-only attribute, and
+// owner and group stay 0: the file's security descriptor and attributes are
+// kept by replaceFile instead.
 struct FileIdentity {
     bool exists = false;
     bool regular = false;
@@ -28,15 +45,25 @@ struct FileIdentity {
 };
 FileIdentity identityOf(const std::filesystem::path& path);
 
-// Creates a new file for writing, failing when the name exists. With
-// ownerOnly it starts readable by its owner alone (it is to take the
-// permissions of a file it replaces), else with the system's default.
+// Creates a new file for writing, failing with errno EEXIST when the name
+// exists. With ownerOnly it starts readable by its owner alone (it is to
+// take the permissions of a file it replaces), else with the system's
+// default; on Windows it always gets the folder's default access, and may be
+// removed by removePendingTemporary while it is open.
 std::FILE* createExclusive(const std::filesystem::path& path, bool ownerOnly);
 
 // Gives an open file the permission bits of identity and, where the system
 // allows it, its owner and group. False when the owner or group could not be
 // kept; the permission bits then stay those of createExclusive.
 bool takeIdentity(std::FILE* file, const FileIdentity& identity);
+
+// Puts the complete file `from` in place of `to` in one step, whether `to`
+// exists or not; `from` is then gone. POSIX rename() does this. On Windows
+// an existing `to` keeps what the system keeps of a replaced file (creation
+// time, attributes, security descriptor, other streams); a new name is
+// moved in place and written through before this returns. A read-only `to`
+// is not replaced there.
+std::error_code replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // The temporary file of the save in progress, removed by
 // removePendingTemporary. One save at a time is tracked.
@@ -48,7 +75,9 @@ void removePendingTemporary();
 // For the editor and the batch tool: an interrupt, termination request or
 // hang-up removes the pending temporary file before the process ends as it
 // would have, and exceeding the file size limit makes the write fail (and
-// the save clean up) instead of ending the process.
+// the save clean up) instead of ending the process. On Windows the console's
+// Ctrl+C, Ctrl+Break, closing and logoff or shutdown events do so; the
+// handler runs on a thread of its own while the save may go on.
 void removeTemporaryOnSignals();
 
 }  // namespace tarnel::os

@@ -1,6 +1,8 @@
 #include "app/editor.h"
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <fstream>
 #include <functional>
@@ -110,8 +112,10 @@ TEST_F(EditorFixture, PreferencesThatAreNoOrdinaryFileAreNotReadNorReplaced) {
         std::function<void()> make;
     } cases[] = {
         {"folder", [&] { fs::create_directory(path); }},
+#ifndef _WIN32  // Windows has neither FIFOs in folders nor device files to link to
         {"FIFO", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
         {"link to a device", [&] { fs::create_symlink("/dev/zero", path); }},
+#endif
         {"too large", [&] { writeFile(path, "LastPath = /big/\r\n" + std::string(kMaxPreferencesBytes, ';')); }},
     };
     for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 
 #include "app/editor.h"
 #include "app/editor_fixture.h"
+#include "app/paths.h"
 #include "common/test_images.h"
 #include "io/clipboard_image.h"
 
@@ -24,7 +25,7 @@ struct NewImageCommands : test::EditorFixture {
         EXPECT_FALSE(platform.undoEnabled);
         EXPECT_FALSE(platform.redoEnabled);
         EXPECT_EQ(editor.imageName(), "NewImage");
-        EXPECT_EQ(editor.currentFilePath(), home.folder() + "Pictures/NewImage");
+        EXPECT_EQ(editor.currentFilePath(), home.folder() + "Pictures" + kFolderSeparator + "NewImage");
         EXPECT_EQ(editor.cursorMode(), CursorMode::Mover);
         EXPECT_FALSE(editor.selectionActive());
         EXPECT_GT(platform.resizeCount, fitsBefore);  // the window fitted to the image

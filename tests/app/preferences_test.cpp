@@ -1,6 +1,8 @@
 #include "app/preferences.h"
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <csignal>
 #include <cstdlib>
@@ -72,6 +74,9 @@ TEST(Preferences, LinesMayEndInCarriageReturnsAlone) {
 }
 
 TEST(Preferences, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no file size limit to make a write fail partway";
+#else
     const test::TempHome home("prefs_failed_save");
     const std::filesystem::path path = home.file(kPreferencesFileName);
     const std::string old = "LastPath = /old/\r\n";
@@ -92,6 +97,7 @@ TEST(Preferences, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {
     int files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(path.parent_path())) ++files;
     EXPECT_EQ(files, 1);
+#endif
 }
 
 TEST(Preferences, IntegersAreSigned64BitAndJunkReadsAsZero) {

@@ -172,10 +172,13 @@ TEST_F(BatchRun, DamagedInputIsProcessedWithAWarning) {
 TEST_F(BatchRun, FoldersAndDevicesAreRefusedAtOnce) {
     EXPECT_EQ(run({m_dir.string(), path("out.png")}), kExitFailure);
     EXPECT_EQ(m_err.str(), "tarnel-batch: \"" + m_dir.string() + "\" is a folder\n");
-#if defined(__unix__)
-    EXPECT_EQ(run({"/dev/zero", path("out.png")}), kExitFailure);
-    EXPECT_EQ(m_err.str(), "tarnel-batch: \"/dev/zero\" is not a regular file\n");
+#if defined(_WIN32)
+    const std::string device = "NUL";
+#else
+    const std::string device = "/dev/zero";
 #endif
+    EXPECT_EQ(run({device, path("out.png")}), kExitFailure);
+    EXPECT_EQ(m_err.str(), "tarnel-batch: \"" + device + "\" is not a regular file\n");
     EXPECT_FALSE(fs::exists(path("out.png")));
 }
 

@@ -12,10 +12,12 @@
 namespace tarnel {
 namespace {
 
-#if defined(__unix__)
 // An address-space limit below the physical memory is the memory the program
 // may use. Runs in a child process, which alone carries the limit.
 TEST(SystemMemory, AnAddressSpaceLimitBoundsTheUsableMemory) {
+#if !defined(__unix__)
+    GTEST_SKIP() << "setrlimit is a POSIX call: there is no address-space limit to set here";
+#else
     const std::size_t physical = physicalMemoryBytes();
     ASSERT_GT(physical, 0u);
     EXPECT_LE(usableMemoryBytes(), physical);
@@ -28,8 +30,8 @@ TEST(SystemMemory, AnAddressSpaceLimitBoundsTheUsableMemory) {
         std::exit(usable > 0 && usable <= limit ? 0 : 1);
     };
     EXPECT_EXIT(underTheLimit(), ::testing::ExitedWithCode(0), "");
-}
 #endif
+}
 
 }  // namespace
 }  // namespace tarnel

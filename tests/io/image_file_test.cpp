@@ -108,11 +108,13 @@ TEST_F(ImageFile, FailedSaveIsReportedAndKeepsTheOldFile) {
     EXPECT_EQ(fileCount(), 2u);  // keep.png and the folder: nothing partial left
 }
 
-#if defined(__unix__) || defined(__APPLE__)
 // A write that fails partway (a full disk, here a file-size limit) reports
 // the failure and leaves the old file and no temporary one. Runs in a child
 // process, which alone carries the limit.
 TEST_F(ImageFile, AWriteFailingPartwayKeepsTheOldFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no file size limit to make a write fail partway";
+#else
     writeText(path("keep.png"), "old content");
     const Image image = test::randomImage(256, 256, 24, 5);  // about 200 KB as PNG
     const auto saveUnderALimit = [&] {
@@ -125,13 +127,15 @@ TEST_F(ImageFile, AWriteFailingPartwayKeepsTheOldFile) {
         std::exit(!saved.ok && kept ? 0 : 1);
     };
     EXPECT_EXIT(saveUnderALimit(), ::testing::ExitedWithCode(0), "");
-}
 #endif
+}
 
-#if defined(__unix__) || defined(__APPLE__)
 TEST_F(ImageFile, SavingOverAFileKeepsItsIdentity) {
     const Image image = test::randomImage(5, 4, 24, 7);
     auto holdsImage = [&](const std::string& p) { return loadImageFile(p).image == image; };
+    std::size_t files = 0;
+
+#ifndef _WIN32  // POSIX permission bits; links need a privilege on Windows
 
     for (const fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write,
                                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read}) {
@@ -149,25 +153,60 @@ TEST_F(ImageFile, SavingOverAFileKeepsItsIdentity) {
     ASSERT_TRUE(saveImageFile(path("link.png"), image, ImageFormat::Png).ok);
     EXPECT_TRUE(fs::is_symlink(m_dir / "link.png"));
     EXPECT_TRUE(holdsImage(path("real/target.png")));
+    files += 3;
+#endif
 
     // Every name of a hard-linked file sees the image.
     writeText(path("first.png"), "old");
     fs::create_hard_link(m_dir / "first.png", m_dir / "second.png");
     ASSERT_TRUE(saveImageFile(path("first.png"), image, ImageFormat::Png).ok);
+#ifdef _WIN32  // the C++ library's count there is always 1
+    EXPECT_EQ(os::identityOf(m_dir / "first.png").links, 2u);
+#else
     EXPECT_EQ(fs::hard_link_count(m_dir / "first.png"), 2u);
+#endif
     EXPECT_TRUE(holdsImage(path("second.png")));
+    files += 2;
 
     // The longest name the folder takes can be saved: the temporary name is short.
     const std::string longest = std::string(251, 'n') + ".png";
     ASSERT_TRUE(saveImageFile(path(longest), image, ImageFormat::Png).ok);
     EXPECT_TRUE(holdsImage(path(longest)));
-    EXPECT_EQ(fileCount(), 6u);  // private, real, link, first, second, the long name: no temporary file
+    files += 1;
+    EXPECT_EQ(fileCount(), files);  // private, real, link, first, second, the long name: no temporary file
+}
+
+// File names are UTF-8 inside the program, whatever the system's own
+// encoding of them: spaces and letters beyond ASCII in the folder and the
+// file name, for a new file, a replaced one and the messages naming them.
+TEST_F(ImageFile, NamesWithSpacesAndLettersBeyondAsciiWork) {
+    const std::string folder = os::utf8Of(m_dir) + "/Fotos mit \xC3\x84rger \xE5\x86\x99\xE7\x9C\x9F";
+    ASSERT_TRUE(fs::create_directory(os::pathFromUtf8(folder)));
+    const std::string name = folder + "/gr\xC3\xBC\xC3\x9F \xCE\xB1\xCE\xB2.png";
+    const Image first = test::randomImage(5, 4, 24, 1), second = test::randomImage(4, 5, 32, 2);
+    for (const Image* image : {&first, &second}) {
+        const SaveResult saved = saveImageFile(name, *image, ImageFormat::Png);
+        ASSERT_TRUE(saved.ok) << saved.message;
+        EXPECT_TRUE(loadImageFile(name).image == *image);
+    }
+    std::size_t entries = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(os::pathFromUtf8(folder))) {
+        EXPECT_EQ(os::utf8Of(entry.path().filename()), "gr\xC3\xBC\xC3\x9F \xCE\xB1\xCE\xB2.png");
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1u);
+    const std::string missing = folder + "/fehlt \xC3\xA9.png";
+    EXPECT_EQ(loadImageFile(missing).message.rfind("cannot open \"" + missing + "\"", 0), 0u)
+        << loadImageFile(missing).message;
 }
 
 // The permission bits: a new file gets the system's default under the
 // umask; a replaced file keeps its own, and the temporary file that is to
 // replace it is its owner's alone while it is written.
 TEST_F(ImageFile, SavedFilesGetTheirPermissionBits) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows files have no POSIX permission bits or umask";
+#else
     struct UmaskFor {
         explicit UmaskFor(mode_t mask) : old(umask(mask)) {}
         ~UmaskFor() { umask(old); }
@@ -201,6 +240,7 @@ TEST_F(ImageFile, SavedFilesGetTheirPermissionBits) {
         EXPECT_EQ(bits(target), c.after);
         EXPECT_TRUE(loadImageFile(target.string()).image == image);
     }
+#endif
 }
 
 // A folder that becomes read-only while a save writes: the save is reported
@@ -209,6 +249,9 @@ TEST_F(ImageFile, SavedFilesGetTheirPermissionBits) {
 // Runs in a child process, as an ordinary user, for whom the folder's mode
 // counts.
 TEST_F(ImageFile, AFolderMadeReadOnlyDuringASaveIsReported) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs POSIX folder permissions and a change of user";
+#else
     const Image image = test::randomImage(16, 16, 24, 3);
     for (const bool rewrite : {false, true}) {
         SCOPED_TRACE(rewrite ? "rewritten in place" : "replaced");
@@ -230,12 +273,16 @@ TEST_F(ImageFile, AFolderMadeReadOnlyDuringASaveIsReported) {
         };
         EXPECT_EXIT(saveIntoAFolderTurningReadOnly(), ::testing::ExitedWithCode(0), "");
     }
+#endif
 }
 
 // An interrupt, termination request or hang-up during a save, or a file size limit,
 // leaves the old file and no temporary one behind. Each case runs in a child
 // process.
 TEST_F(ImageFile, InterruptedSaveLeavesNoTemporaryFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX signals and file size limits; a console event would reach the test runner too";
+#else
     writeText(path("keep.png"), "old content");
     const Image image = test::randomImage(256, 256, 24, 5);
     auto saveThen = [&](int signal) {
@@ -270,22 +317,28 @@ TEST_F(ImageFile, InterruptedSaveLeavesNoTemporaryFile) {
     sigaction(SIGHUP, &oldHup, nullptr);
     EXPECT_EQ(readText(path("keep.png")), "old content");
     EXPECT_EQ(fileCount(), 1u);
+#endif
 }
 
 TEST_F(ImageFile, OnlyRegularFilesAreRead) {
-    ASSERT_EQ(mkfifo(path("fifo.png").c_str(), 0600), 0);
     struct Case {
         std::string path;
         const char* says;
     };
-    for (const Case& c : {Case{m_dir.string(), "is a folder"}, Case{path("fifo.png"), "is not a regular file"},
-                          Case{"/dev/zero", "is not a regular file"}}) {
+#ifdef _WIN32
+    const Case cases[] = {{m_dir.string(), "is a folder"}, {"NUL", "is not a regular file"}};
+#else
+    ASSERT_EQ(mkfifo(path("fifo.png").c_str(), 0600), 0);
+    const Case cases[] = {{m_dir.string(), "is a folder"},
+                          {path("fifo.png"), "is not a regular file"},
+                          {"/dev/zero", "is not a regular file"}};
+#endif
+    for (const Case& c : cases) {
         const LoadResult r = loadImageFile(c.path);
         EXPECT_EQ(r.error, DecodeError::Unreadable);
         EXPECT_EQ(r.message, "\"" + c.path + "\" " + c.says);
     }
 }
-#endif
 
 TEST_F(ImageFile, LoadErrorsSayWhatWentWrong) {
     const LoadResult missing = loadImageFile(path("missing.png"));
