@@ -967,8 +967,8 @@ void diffuse(const Image& image, const Rect& r, const std::vector<Point>& entrie
 
 // Refines a dither by search: the eye is modelled as a Gaussian blur of
 // sigma 1 pixel, and each pixel in turn takes the one of its entry's nearest
-// entries that lowers the blurred error most, until a pass changes nothing
-// (at most kRefinePasses). Bands of rows are refined on their own, each
+// entries that lowers the blurred error, plus a share of the pixel's own
+// error, most, until a pass changes nothing (at most kRefinePasses). Bands of rows are refined on their own, each
 // seeing its neighbours' first choices, so the result does not depend on
 // the number of threads.
 void refineDither(const Image& image, const Rect& r, const std::vector<Point>& entries, const Space& space,
@@ -990,6 +990,10 @@ void refineDither(const Image& image, const Rect& r, const std::vector<Point>& e
             if (j >= 0 && j < 7) a[d + R] += g[i] * g[j];
         }
     const float a0 = a[R] * a[R];
+    // How much each pixel's own error counts beside the blurred error: it
+    // keeps the dither from scattering colours far from the pixel's own,
+    // which the blur would average but the eye sees up close.
+    const float kPixelWeight = 1.5f * a0;
     std::vector<float> square(static_cast<std::size_t>((2 * R + 1) * (2 * R + 1)));
     for (int dy = -R; dy <= R; ++dy)
         for (int dx = -R; dx <= R; ++dx)
@@ -1014,7 +1018,7 @@ void refineDither(const Image& image, const Rect& r, const std::vector<Point>& e
             Move& move = near[e * m + i];
             move.to = static_cast<std::uint32_t>(by[i].second);
             for (std::size_t k = 0; k < kChannels; ++k) move.step[k] = entries[move.to][k] - entries[e][k];
-            move.cost = a0 * by[i].first;
+            move.cost = (a0 + kPixelWeight) * by[i].first;
         }
     }
     constexpr int kBand = 64;
@@ -1071,10 +1075,13 @@ void refineDither(const Image& image, const Rect& r, const std::vector<Point>& e
                     float bestGain = 0;
                     int best = -1;
                     const Move* moves = near.data() + current * m;
+                    Point& own = err[static_cast<std::size_t>(y - from) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
+                    Point pull;
+                    for (std::size_t k = 0; k < kChannels; ++k) pull[k] = f[k] + kPixelWeight * own[k];
                     for (std::size_t i = 0; i < m; ++i) {
                         const Move& move = moves[i];
                         float dot = 0;
-                        for (std::size_t k = 0; k < kChannels; ++k) dot += move.step[k] * f[k];
+                        for (std::size_t k = 0; k < kChannels; ++k) dot += move.step[k] * pull[k];
                         const float change = 2 * dot + move.cost;
                         if (change < bestGain) {
                             bestGain = change;
@@ -1085,6 +1092,7 @@ void refineDither(const Image& image, const Rect& r, const std::vector<Point>& e
                     changed = true;
                     final[at] = static_cast<std::uint8_t>(moves[best].to);
                     const Point dc = moves[best].step;
+                    for (std::size_t k = 0; k < kChannels; ++k) own[k] += dc[k];
                     const int x0 = std::max(0, x - R), x1 = std::min(w - 1, x + R);
                     for (int yy = std::max(top, y - R); yy <= std::min(bottom, y + R); ++yy) {
                         Point* frow = filtered.data() + static_cast<std::size_t>(yy - top) * static_cast<std::size_t>(w);
