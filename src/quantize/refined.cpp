@@ -40,7 +40,7 @@ constexpr int kFinePasses = 15;
 // How much of the metric follows Lab (the rest is plain RGB).
 constexpr double kLabShare = 0.2;
 // Passes of the dither's refinement.
-constexpr int kRefinePasses = 3;
+constexpr int kRefinePasses = 4;
 
 using Point = std::array<float, kChannels>;
 
@@ -993,7 +993,7 @@ void refineDither(const Image& image, const Rect& r, const std::vector<Point>& e
     // How much each pixel's own error counts beside the blurred error: it
     // keeps the dither from scattering colours far from the pixel's own,
     // which the blur would average but the eye sees up close.
-    const float kPixelWeight = 1.5f * a0;
+    const float kPixelWeight = 1.25f * a0;
     std::vector<float> square(static_cast<std::size_t>((2 * R + 1) * (2 * R + 1)));
     for (int dy = -R; dy <= R; ++dy)
         for (int dx = -R; dx <= R; ++dx)
