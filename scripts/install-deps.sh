@@ -8,7 +8,7 @@ packages=(
   libpng-dev zlib1g-dev libjpeg-dev libopenjp2-7-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  fonts-liberation xvfb xauth
+  fonts-liberation xvfb xauth xclip xdotool
   python3-pil
   desktop-file-utils appstream dpkg-dev file man-db
   g++-mingw-w64-x86-64-posix nasm wine wine64
