@@ -750,7 +750,6 @@ public:
     CellSearch(const std::vector<Point>& entries, const Space& space)
         : m_entries(entries), m_space(space), m_grid(gridFor(space)), m_index(m_grid.cellCount(), 0) {}
 
-    // The entry nearest to colour c (straight, 0..255 channels) seen as p.
     // The entry nearest to pixel c, remembered for the colours seen last.
     int nearestPixel(Color c) {
         const Color key = m_space.alpha ? c : (c & kColorMask);
@@ -761,6 +760,7 @@ public:
         return entry;
     }
 
+    // The entry nearest to colour c (straight, 0..255 channels) seen as p.
     int nearest(Color c, const Point& p) {
         const std::uint32_t cell = m_grid.cellOf(redOf(c), greenOf(c), blueOf(c), m_space.alphaOfPixel(c));
         std::uint32_t slot = m_index[cell];
@@ -781,23 +781,43 @@ public:
     }
 
 private:
-    std::uint32_t decide(std::uint32_t cell) {
-        // The cell's bounds in the search space.
-        const int colorShift = 8 - m_grid.colorBits;
-        const int colorSide = 1 << colorShift;
-        int alphaLow = 255, alphaHigh = 255;
-        std::uint32_t key = cell;
+    // Cells are worked out from the candidates of their parent, the cell of
+    // 4 times the side (2 times for alpha) that holds them: every entry that
+    // can be nearest somewhere in a cell can be so in its parent.
+    static constexpr int kParentColorShift = 2;
+    static constexpr int kParentAlphaShift = 1;
+
+    std::uint32_t parentOf(std::uint32_t cell) const {
+        std::uint32_t alpha = 0;
         if (m_grid.alphaBits) {
-            const int alphaShift = 8 - m_grid.alphaBits;
-            alphaLow = static_cast<int>(key & ((1u << m_grid.alphaBits) - 1)) << alphaShift;
-            alphaHigh = alphaLow + (1 << alphaShift) - 1;
-            key >>= m_grid.alphaBits;
+            alpha = (cell & ((1u << m_grid.alphaBits) - 1)) >> kParentAlphaShift;
+            cell >>= m_grid.alphaBits;
         }
         const std::uint32_t mask = (1u << m_grid.colorBits) - 1;
-        const int lowColor[3] = {static_cast<int>((key >> (2 * m_grid.colorBits)) & mask) << colorShift,
-                                 static_cast<int>((key >> m_grid.colorBits) & mask) << colorShift,
+        const int bits = m_grid.colorBits - kParentColorShift;
+        std::uint32_t key = ((cell >> (2 * m_grid.colorBits)) & mask) >> kParentColorShift << (2 * bits) |
+                            ((cell >> m_grid.colorBits) & mask) >> kParentColorShift << bits |
+                            (cell & mask) >> kParentColorShift;
+        if (m_grid.alphaBits) key = key << (m_grid.alphaBits - kParentAlphaShift) | alpha;
+        return key;
+    }
+
+    // The box in the search space around the colours of a cell of a grid
+    // with colorBits and alphaBits.
+    void bounds(std::uint32_t key, int colorBits, int alphaBits, Point& low, Point& high) const {
+        const int colorShift = 8 - colorBits;
+        const int colorSide = 1 << colorShift;
+        int alphaLow = 255, alphaHigh = 255;
+        if (alphaBits) {
+            const int alphaShift = 8 - alphaBits;
+            alphaLow = static_cast<int>(key & ((1u << alphaBits) - 1)) << alphaShift;
+            alphaHigh = alphaLow + (1 << alphaShift) - 1;
+            key >>= alphaBits;
+        }
+        const std::uint32_t mask = (1u << colorBits) - 1;
+        const int lowColor[3] = {static_cast<int>((key >> (2 * colorBits)) & mask) << colorShift,
+                                 static_cast<int>((key >> colorBits) & mask) << colorShift,
                                  static_cast<int>(key & mask) << colorShift};
-        // A box around the cell's colours in the search space.
         Point premultipliedLow{}, premultipliedHigh{};
         for (std::size_t k = 0; k < 3; ++k) {
             premultipliedLow[k] = static_cast<float>(lowColor[k] * alphaLow) / 255.0f;
@@ -805,32 +825,56 @@ private:
         }
         premultipliedLow[3] = static_cast<float>(alphaLow);
         premultipliedHigh[3] = static_cast<float>(alphaHigh);
-        Point low{}, high{};
         m_space.box(premultipliedLow, premultipliedHigh, low, high);
+    }
 
-        const std::size_t n = m_entries.size();
+    // Appends to pool those of the entries `from` that can be nearest to a
+    // point of the box; returns start << 9 | count.
+    std::uint32_t candidates(const Point& low, const Point& high, const std::uint16_t* from, std::size_t n,
+                             std::vector<std::uint16_t>& pool) {
         m_near.resize(n);
         float bound = std::numeric_limits<float>::max();
-        for (std::size_t j = 0; j < n; ++j) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const Point& e = m_entries[from[i]];
             float nearD = 0, farD = 0;
             for (std::size_t k = 0; k < kChannels; ++k) {
-                const float v = m_entries[j][k];
-                const float below = low[k] - v, above = v - high[k];
-                const float outside = std::max({below, above, 0.0f});
+                const float v = e[k];
+                const float outside = std::max({low[k] - v, v - high[k], 0.0f});
                 nearD += outside * outside;
                 const float far = std::max(std::abs(v - low[k]), std::abs(v - high[k]));
                 farD += far * far;
             }
-            m_near[j] = nearD;
+            m_near[i] = nearD;
             bound = std::min(bound, farD);
         }
         // A margin for rounding: a spare candidate costs little.
         bound = bound * 1.0001f + 0.01f;
-        const auto start = static_cast<std::uint32_t>(m_pool.size());
-        for (std::size_t j = 0; j < n; ++j)
-            if (m_near[j] <= bound) m_pool.push_back(static_cast<std::uint16_t>(j));
-        const auto count = static_cast<std::uint32_t>(m_pool.size()) - start;
-        return start << 9 | count;
+        const auto start = static_cast<std::uint32_t>(pool.size());
+        for (std::size_t i = 0; i < n; ++i)
+            if (m_near[i] <= bound) pool.push_back(from[i]);
+        return start << 9 | (static_cast<std::uint32_t>(pool.size()) - start);
+    }
+
+    std::uint32_t decide(std::uint32_t cell) {
+        const std::uint32_t parent = parentOf(cell);
+        if (m_parentIndex.empty()) {
+            const int bits = 3 * (m_grid.colorBits - kParentColorShift) +
+                             (m_grid.alphaBits ? m_grid.alphaBits - kParentAlphaShift : 0);
+            m_parentIndex.assign(std::size_t{1} << bits, 0);
+            m_all.resize(m_entries.size());
+            for (std::size_t j = 0; j < m_entries.size(); ++j) m_all[j] = static_cast<std::uint16_t>(j);
+        }
+        std::uint32_t& parentSlot = m_parentIndex[parent];
+        Point low{}, high{};
+        if (parentSlot == 0) {
+            bounds(parent, m_grid.colorBits - kParentColorShift,
+                   m_grid.alphaBits ? m_grid.alphaBits - kParentAlphaShift : 0, low, high);
+            parentSlot = candidates(low, high, m_all.data(), m_all.size(), m_parentPool);
+        }
+        bounds(cell, m_grid.colorBits, m_grid.alphaBits, low, high);
+        // The parent pool may grow while the cell is worked out: copy the list.
+        m_from.assign(m_parentPool.begin() + (parentSlot >> 9), m_parentPool.begin() + (parentSlot >> 9) + (parentSlot & 0x1FFu));
+        return candidates(low, high, m_from.data(), m_from.size(), m_pool);
     }
 
     const std::vector<Point>& m_entries;
@@ -838,6 +882,9 @@ private:
     CellGrid m_grid;
     std::vector<std::uint32_t> m_index;  // pool start << 9 | count; 0 = not yet worked out
     std::vector<std::uint16_t> m_pool{0};  // starts with one spare so that no start is 0
+    std::vector<std::uint32_t> m_parentIndex;  // the same for the parents
+    std::vector<std::uint16_t> m_parentPool{0};
+    std::vector<std::uint16_t> m_all, m_from;
     std::vector<float> m_near;
     static constexpr int kRecentBits = 14;
     // Colour in the low half, entry + 1 in the high half (0: empty).
