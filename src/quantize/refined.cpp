@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -938,10 +939,11 @@ inline Color colorAt(Point& m, const Space& space) {
 }
 
 // Serpentine error diffusion (7, 3, 5, 1 sixteenths) in the search space.
-void diffuse(const Image& image, const Rect& r, const std::vector<Point>& entries, const Space& space,
-             std::uint8_t* chosen) {
+// Rows top..bottom of the area r, which the error does not leave; chosen
+// holds an entry per pixel of r.
+void diffuse(const Image& image, const Rect& r, int top, int bottom, const std::vector<Point>& entries,
+             const Space& space, CellSearch& search, std::uint8_t* chosen) {
     const DitherShape shape;
-    CellSearch search(entries, space);
     const int w = r.width();
     std::vector<Point> rows[2];  // the errors for this row and the next
     for (auto& v : rows) v.assign(static_cast<std::size_t>(w + 4), Point{});
@@ -952,12 +954,12 @@ void diffuse(const Image& image, const Rect& r, const std::vector<Point>& entrie
         const Color* row = image.row(y) + r.left;
         for (int x = 0; x < w; ++x) out[static_cast<std::size_t>(x)] = space.point(row[x]);
     };
-    pointsOf(r.top, points[1]);
-    for (int y = r.top; y <= r.bottom; ++y) {
+    pointsOf(std::max(r.top, top - 1), points[0]);
+    pointsOf(top, points[1]);
+    for (int y = top; y <= bottom; ++y) {
         const Color* here = image.row(y) + r.left;
         const Color* above = image.row(std::max(r.top, y - 1)) + r.left;
         const Color* below = image.row(std::min(r.bottom, y + 1)) + r.left;
-        if (y == r.top) points[0] = points[1];
         pointsOf(std::min(r.bottom, y + 1), points[2]);
         const bool forward = ((y - r.top) & 1) == 0;
         const int step = forward ? 1 : -1;
@@ -1217,7 +1219,28 @@ void remapIn(Image& image, const Rect& r, const Palette& palette, bool dither, c
     }
     const std::size_t count = static_cast<std::size_t>(r.width()) * static_cast<std::size_t>(r.height());
     std::vector<std::uint8_t> first(count), final(count);
-    diffuse(image, r, entries, space, first.data());
+    // The diffusion runs in bands of rows of a fixed height, each from no
+    // error, so that bands can run at once with the same result; the
+    // refinement evens out where they meet.
+    constexpr int kDiffusionBand = 128;
+    const int bands = (r.height() + kDiffusionBand - 1) / kDiffusionBand;
+    std::mutex searchesLock;
+    std::vector<std::unique_ptr<CellSearch>> searches;  // free ones; any gives the same answers
+    runTasks(bands, static_cast<std::int64_t>(count), [&](int band) {
+        std::unique_ptr<CellSearch> search;
+        {
+            const std::lock_guard<std::mutex> lock(searchesLock);
+            if (!searches.empty()) {
+                search = std::move(searches.back());
+                searches.pop_back();
+            }
+        }
+        if (!search) search = std::make_unique<CellSearch>(entries, space);
+        const int top = r.top + band * kDiffusionBand;
+        diffuse(image, r, top, std::min(r.bottom, top + kDiffusionBand - 1), entries, space, *search, first.data());
+        const std::lock_guard<std::mutex> lock(searchesLock);
+        searches.push_back(std::move(search));
+    });
     refineDither(image, r, entries, space, first.data(), final.data(), kRefinePasses);
     parallelRows(r.top, r.bottom, r.width(), [&](int top, int bottom) {
         for (int y = top; y <= bottom; ++y) {
