@@ -21,6 +21,7 @@
 #include "app/app_context_qt.h"
 #include "app/canvas_widget.h"
 #include "app/command_ids.h"
+#include "app/image_commands.h"
 #include "app/main_window.h"
 #include "bench_common.h"
 #include "ui/bench_editor.h"
@@ -75,7 +76,7 @@ void BM_CommandToPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_CommandToPaint)
     ->ArgsProduct({{kCmdNegative, kCmdGrayScale, kCmdMirror, kCmdFlip, kCmdRotate180, kCmdRotateRight,
-                    kCmdGaussianBlur, kCmdFaded},
+                    kCmdGaussianBlur, effectCommandId(Effect::Faded)},
                    {0, 50}})
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

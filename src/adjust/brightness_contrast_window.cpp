@@ -12,6 +12,7 @@
 #include "app/app_context_qt.h"
 #include "app/command_ids.h"
 #include "app/main_window.h"
+#include "ui/window_colors_qt.h"
 
 namespace tarnel {
 
@@ -20,8 +21,6 @@ namespace {
 constexpr const char* kTitle = "Adjust brightness & contrast";
 constexpr int kClientWidth = 400;
 constexpr int kClientHeight = 285;
-const QColor kWindowColour(157, 206, 206);
-const QColor kHeadingColour(192, 192, 192);
 
 QSlider* slider(QWidget* parent, int maximum, int centre, const char* tip, ControlBox b) {
     auto* s = placed(new QSlider(Qt::Horizontal, parent), b, tip);
@@ -56,7 +55,7 @@ BrightnessContrastWindow::BrightnessContrastWindow(AppContext& context,
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromLatin1(kTitle));
     setFixedClientSize(kClientWidth, kClientHeight);
-    setWindowColour(kWindowColour);
+    setWindowColour(kToolWindowColour);
 
     // Frames first, so that the controls lie above them; their captions are
     // the value read-outs.

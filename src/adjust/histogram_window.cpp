@@ -18,6 +18,7 @@
 #include "app/command_ids.h"
 #include "app/main_window.h"
 #include "app/platform_qt.h"
+#include "ui/window_colors_qt.h"
 
 namespace tarnel {
 
@@ -46,7 +47,6 @@ const CheckRow kCheckRows[] = {
 };
 static_assert(std::size(kCheckRows) == 5);
 
-QColor toQColor(Color c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
 
 QRect toQRect(const Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
 

@@ -18,25 +18,7 @@ namespace {
 
 constexpr const char* kUniqueColorsTitle = "Unique colors";
 
-// Effect of each command id kCmdScramble .. kCmdArtist, in id order.
-constexpr Effect kEffectOfCommand[] = {
-    Effect::Scramble,    // 50
-    Effect::Unscramble,  // 51
-    Effect::Pencil,      // 52
-    Effect::Noise,       // 53
-    Effect::EdgeDetect,  // 54
-    Effect::XFactor,     // 55
-    Effect::Scratch,     // 56
-    Effect::Glowie,      // 57
-    Effect::Spacy,       // 58
-    Effect::Phantom,     // 59
-    Effect::Blush,       // 60
-    Effect::Spectrum,    // 61
-    Effect::Demon,       // 62
-    Effect::Faded,       // 63
-    Effect::Artist,      // 64
-};
-static_assert(std::size(kEffectOfCommand) == kCmdLastEffect - kCmdFirstEffect + 1);
+static_assert(kCmdLastEffect - kCmdFirstEffect + 1 == kEffectCount);
 
 // A fresh image number for a temporary copy, freed when the scope ends.
 class TemporarySlot {
@@ -112,10 +94,9 @@ void grayScaleCommand(Editor& editor, const std::function<void()>& refreshPalett
     inPlaceCommand(editor, [](Image& image, const Rect& area) { grayScale(image, area); }, refreshPalette);
 }
 
-std::optional<Effect> effectForCommand(int id) {
-    if (id < kCmdFirstEffect || id > kCmdLastEffect) return std::nullopt;
-    return kEffectOfCommand[id - kCmdFirstEffect];
-}
+std::optional<Effect> effectForCommand(int id) { return effectAtCommandNumber(id - kCmdFirstEffect); }
+
+int effectCommandId(Effect effect) { return kCmdFirstEffect + effectCommandNumber(effect); }
 
 void effectCommand(Editor& editor, Effect effect) {
     if (editor.busy() != 0 || !editor.hasWorking()) return;

@@ -55,11 +55,13 @@ void mirrorCommand(Editor& editor);
 void negativeCommand(Editor& editor, const std::function<void()>& refreshPalette = {});
 void grayScaleCommand(Editor& editor, const std::function<void()>& refreshPalette = {});
 
-// The effect behind an effect command id, kCmdScramble (50) .. kCmdArtist
-// (64); nullopt for any other id.
+// The effect behind an effect command id, kCmdFirstEffect (50) ..
+// kCmdLastEffect (64); nullopt for any other id. effectCommandId is the
+// inverse.
 std::optional<Effect> effectForCommand(int id);
+int effectCommandId(Effect effect);
 
-// kCmdScramble .. kCmdArtist (50 .. 64): applies the effect. With a
+// kCmdFirstEffect .. kCmdLastEffect (50 .. 64): applies the effect. With a
 // selection the selected area, as the view shows it, is copied into a
 // temporary image, the effect runs over that copy alone (its pixel orders
 // span the copy's own width and height) and the copy is pasted back at the

@@ -16,6 +16,7 @@
 #include "app/command_ids.h"
 #include "app/main_window.h"
 #include "quantize/quantize_session.h"
+#include "ui/window_colors_qt.h"
 
 namespace tarnel {
 
@@ -25,7 +26,6 @@ constexpr const char* kTitle = "Quantize Colors";
 constexpr int kClientWidth = 160;
 constexpr int kClientHeight = 245;
 // Window colour: red 0x9D, green 0xCE, blue 0xCE.
-const QColor kWindowColour(0x9D, 0xCE, 0xCE);
 
 QPushButton* button(QWidget* parent, const char* text, const char* tip, ControlBox b) {
     return placed(new QPushButton(QString::fromLatin1(text), parent), b, tip);
@@ -81,7 +81,7 @@ QuantizeWindow::QuantizeWindow(AppContext& context, std::shared_ptr<QuantizeSess
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromLatin1(kTitle));
     setFixedClientSize(kClientWidth, kClientHeight);
-    setWindowColour(kWindowColour);
+    setWindowColour(kToolWindowColour);
 
     // Frames first, so that the controls lie above them.
     placed(new QGroupBox(QStringLiteral("STYLE"), this), {5, 5, 145, 55});
@@ -89,8 +89,8 @@ QuantizeWindow::QuantizeWindow(AppContext& context, std::shared_ptr<QuantizeSess
     placed(new QGroupBox(QStringLiteral("COLOR COUNT"), this), {5, 120, 145, 40});
 
     m_methods = new QComboBox(this);
-    for (const std::string_view name : kQuantizeMethodNames)
-        m_methods->addItem(QString::fromLatin1(name.data(), static_cast<int>(name.size())));
+    for (const QuantizeMethodRow& row : kQuantizeMethods)
+        m_methods->addItem(QString::fromLatin1(row.listName.data(), static_cast<int>(row.listName.size())));
     placed(m_methods, {10, 25, 135, 30});
 
     m_limit = new LimitSpinBox(this);

@@ -13,6 +13,7 @@
 
 #include "app/color_swatch_widget.h"
 #include "app/platform_qt.h"
+#include "ui/window_colors_qt.h"
 
 namespace tarnel {
 
@@ -81,7 +82,7 @@ std::optional<TextFont> runFontRequester(QWidget* parent, const TextFont& initia
         sample->setFont(font);
         QPalette palette = sample->palette();
         const Color c = swatch->color();
-        palette.setColor(QPalette::WindowText, QColor(redOf(c), greenOf(c), blueOf(c)));
+        palette.setColor(QPalette::WindowText, toQColor(c));
         sample->setPalette(palette);
     };
     swatch->onClicked = [&] {

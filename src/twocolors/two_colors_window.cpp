@@ -16,6 +16,7 @@
 #include "app/main_window.h"
 #include "document/slots.h"
 #include "twocolors/two_colors_session.h"
+#include "ui/window_colors_qt.h"
 
 namespace tarnel {
 
@@ -25,7 +26,6 @@ constexpr const char* kTitle = "Two Colors";
 constexpr int kClientWidth = 287;
 constexpr int kClientHeight = 170;
 // Window colour: red 0xA5, green 0xBF, blue 0xDA.
-const QColor kWindowColour(0xA5, 0xBF, 0xDA);
 
 
 class PlatformColorRequester final : public ColorRequester {
@@ -73,7 +73,7 @@ TwoColorsWindow::TwoColorsWindow(AppContext& context, std::shared_ptr<TwoColorsS
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromLatin1(kTitle));
     setFixedClientSize(kClientWidth, kClientHeight);
-    setWindowColour(kWindowColour);
+    setWindowColour(kMainWindowColour);
 
     // Frames first, so that the controls lie above them.
     placed(new QGroupBox(QStringLiteral("Dither"), this), {10, 5, 267, 50});

@@ -198,9 +198,9 @@ TEST_F(ImageCommandsFixture, EffectOnASelectionEqualsTheEffectOfTheCutOut) {
 TEST_F(ImageCommandsFixture, ScrambleAndUnscrambleOfTheSameSelectionRestoreIt) {
     loadAndSelect();
     const Image before = editor.working();
-    effectCommand(editor, kCmdScramble);
+    effectCommand(editor, effectCommandId(Effect::Scramble));
     EXPECT_NE(editor.working(), before);
-    effectCommand(editor, kCmdUnscramble);
+    effectCommand(editor, effectCommandId(Effect::Unscramble));
     EXPECT_EQ(editor.working(), before);
     EXPECT_EQ(editor.history().size(), 3);
 }
@@ -242,7 +242,7 @@ TEST_F(ImageCommandsFixture, WhileQuantizeIsOpenBlurAndEffectsWaitButNegativeRun
     const int repaints = platform.repaintCount;
 
     EXPECT_FALSE(gaussianBlurCommand(editor));
-    effectCommand(editor, kCmdPencil);
+    effectCommand(editor, effectCommandId(Effect::Pencil));
     EXPECT_EQ(editor.working(), picture);
     EXPECT_EQ(editor.history().size(), 1);
     EXPECT_EQ(platform.repaintCount, repaints) << "a refused command does not redraw";
@@ -263,7 +263,7 @@ TEST_F(ImageCommandsFixture, CommandsWithoutAWorkingImageDoNothing) {
     EXPECT_FALSE(rotateRightCommand(editor));
     negativeCommand(editor);
     flipCommand(editor);
-    effectCommand(editor, kCmdArtist);
+    effectCommand(editor, effectCommandId(Effect::Artist));
     EXPECT_FALSE(gaussianBlurCommand(editor));
     EXPECT_EQ(countColorsCommand(editor), -1);
     EXPECT_FALSE(editor.hasWorking());
