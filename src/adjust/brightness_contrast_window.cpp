@@ -112,15 +112,6 @@ BrightnessContrastWindow::BrightnessContrastWindow(AppContext& context,
     connect(&m_timer, &QTimer::timeout, this, [this, &s] { run([&s] { s.tick(); }); });
 }
 
-template <typename Call>
-void BrightnessContrastWindow::run(Call call) {
-    {
-        LongWork busy(context().platform());
-        call();
-    }
-    sync();
-}
-
 void BrightnessContrastWindow::sliderMoved(ToneSlider slider, int position) {
     BrightnessContrastSession& s = *m_session;
     // Moves of the active slider only note the time; a switch may compute.
@@ -183,7 +174,7 @@ void installBrightContrastWindow(AppContext& context) {
         std::make_shared<BrightnessContrastSession>(c.editor(), [&platform] { return platform.clockMs(); });
     auto window = std::make_shared<QPointer<BrightnessContrastWindow>>();
 
-    c.dispatch().set(kCmdBrightContrast, [&c, session, window](int) {
+    const auto open = [&c, session, window] {
         if (!session->open()) {
             if (*window) window->data()->raise();
             return;
@@ -193,24 +184,24 @@ void installBrightContrastWindow(AppContext& context) {
         if (c.hasWindow()) w->move(c.window().frameGeometry().center() - QPoint(w->width() / 2, w->height() / 2));
         w->sync();
         w->show();
-    }, "bright/contrast");
-
+    };
     // The close box and Exit.
-    c.dispatch().setWindowHandler(kWindowBrightContrast, [&c, session](WindowEvent event) {
+    const auto event = [&c, session](WindowEvent event) {
         if (event != WindowEvent::Close || !session->isOpen()) return;
         LongWork busy(c.platform());
         session->close();
-    });
-
+    };
     // Undo, Revert, Load or a one-shot command while the window is open.
-    c.addRefreshListener([&c, session, window] {
+    const auto refresh = [&c, session, window] {
         if (!session->workingImageChanged()) return;
         {
             LongWork busy(c.platform());
             session->workspaceChanged();
         }
         if (*window) window->data()->sync();
-    });
+    };
+    installToolWindow(c, kWindowBrightContrast, {{kCmdBrightContrast, "bright/contrast"}},
+                      {.open = open, .event = event, .refresh = refresh});
 }
 
 }  // namespace tarnel

@@ -30,7 +30,7 @@ public:
     BrightnessContrastWindow(AppContext& context, std::shared_ptr<BrightnessContrastSession> session);
 
     // Shows what the session says and arms the timer for its next due adjustment.
-    void sync();
+    void sync() override;
 
     QSlider* brightnessSlider() const { return m_brightness; }
     QSlider* contrastSlider() const { return m_contrast; }
@@ -47,9 +47,6 @@ public:
     QPushButton* exitButton() const { return m_exit; }
 
 private:
-    // Runs a session call under the wait cursor, then syncs.
-    template <typename Call>
-    void run(Call call);
     void sliderMoved(ToneSlider slider, int position);
     void optionsChanged();
 

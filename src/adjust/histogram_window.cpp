@@ -197,15 +197,14 @@ void HistogramWindow::optionsChanged() {
 
 void installHistogramWindow(AppContext& context) {
     auto tool = std::make_shared<HistogramTool>(context);
-    Dispatch& d = context.dispatch();
-    d.set(kCmdHistogram, [tool](int) { tool->toggle(); }, "histogram");
-    d.set(kCmdShowHistogram, [tool](int) { tool->toggle(); }, "show histogram");
-    d.setWindowHandler(kWindowHistogram, [tool](WindowEvent event) {
-        if (event == WindowEvent::Close) tool->closeBox();
-    });
-    context.addRefreshListener([tool] {
-        if (tool->isOpen()) tool->refresh();
-    });
+    installToolWindow(context, kWindowHistogram, {{kCmdHistogram, "histogram"}, {kCmdShowHistogram, "show histogram"}},
+                      {.open = [tool] { tool->toggle(); },
+                       .event = [tool](WindowEvent event) {
+                           if (event == WindowEvent::Close) tool->closeBox();
+                       },
+                       .refresh = [tool] {
+                           if (tool->isOpen()) tool->refresh();
+                       }});
 }
 
 }  // namespace tarnel

@@ -138,7 +138,7 @@ void MainWindow::buildFonts() {
 QAction* MainWindow::commandAction(const QString& text, int id, QObject* parent) {
     auto* action = new QAction(text, parent);
     action->setData(id);
-    // A command whose tool is not built yet shows, disabled.
+    // A command without a handler shows, disabled.
     action->setEnabled(m_context.dispatch().hasHandler(id));
     connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
     return action;

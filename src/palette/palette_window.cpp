@@ -121,13 +121,12 @@ void PaletteWindow::mouseReleaseEvent(QMouseEvent* event) {
 
 void installPaletteWindow(AppContext& context) {
     auto tool = std::make_shared<PaletteTool>(context);
-    Dispatch& d = context.dispatch();
-    d.set(kCmdPalette, [tool](int) { tool->toggle(); }, "palette");
-    d.set(kCmdShowPalette, [tool](int) { tool->toggle(); }, "show palette");
-    d.setWindowHandler(kWindowPalette, [tool](WindowEvent event) {
-        if (event == WindowEvent::Close) tool->closed();
-    });
-    context.addRefreshListener([tool] { tool->refresh(); });
+    installToolWindow(context, kWindowPalette, {{kCmdPalette, "palette"}, {kCmdShowPalette, "show palette"}},
+                      {.open = [tool] { tool->toggle(); },
+                       .event = [tool](WindowEvent event) {
+                           if (event == WindowEvent::Close) tool->closed();
+                       },
+                       .refresh = [tool] { tool->refresh(); }});
 }
 
 }  // namespace tarnel

@@ -136,19 +136,6 @@ QuantizeWindow::QuantizeWindow(AppContext& context, std::shared_ptr<QuantizeSess
     connect(m_exit, &QPushButton::clicked, this, [this] { close(); });
 }
 
-template <typename Call>
-void QuantizeWindow::run(Call call) {
-    bool outOfMemory = false;
-    try {
-        LongWork busy(context().platform());
-        call();
-    } catch (const std::bad_alloc&) {
-        outOfMemory = true;
-    }
-    sync();
-    if (outOfMemory) context().platform().messageBox(kOutOfMemoryTitle, kOutOfMemoryText, MessageButtons::Ok);
-}
-
 void QuantizeWindow::sync() {
     const QuantizeSession& s = *m_session;
     const QuantizeSettings& settings = s.settings();
@@ -170,7 +157,7 @@ void installQuantizeWindow(AppContext& context) {
     auto window = std::make_shared<QPointer<QuantizeWindow>>();
     AppContext& c = context;
 
-    c.dispatch().set(kCmdQuantize, [&c, session, window](int) {
+    const auto open = [&c, session, window] {
         if (!session->open()) {
             if (*window) window->data()->raise();
             return;
@@ -187,20 +174,20 @@ void installQuantizeWindow(AppContext& context) {
             w->sync();
             w->show();
         });
-    }, "quantize");
-
+    };
     // The close box and Exit.
-    c.dispatch().setWindowHandler(kWindowQuantize, [&c, session, window](WindowEvent event) {
+    const auto event = [&c, session, window](WindowEvent event) {
         if (event != WindowEvent::Close || !*window) return;
         session->close(screenPoint(window->data()->pos()), screenPoint(c.window().geometry().topLeft()),
                        c.window().metrics().toolbarHeight);
-    });
-
-    c.addRefreshListener([session, window] {
+    };
+    const auto refresh = [session, window] {
         if (!session->isOpen()) return;
         session->workspaceChanged();
         if (*window) window->data()->sync();
-    });
+    };
+    installToolWindow(c, kWindowQuantize, {{kCmdQuantize, "quantize"}},
+                      {.open = open, .event = event, .refresh = refresh});
 }
 
 }  // namespace tarnel

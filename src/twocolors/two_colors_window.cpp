@@ -179,7 +179,7 @@ void installTwoColorsWindow(AppContext& context) {
     const std::shared_ptr<TwoColorsSession> session(tool, &tool->session);
     AppContext& c = context;
 
-    c.dispatch().set(kCmdTwoColors, [&c, tool, session](int) {
+    const auto open = [&c, tool, session] {
         if (!tool->session.open()) {
             if (tool->window) tool->window->raise();
             return;
@@ -192,22 +192,22 @@ void installTwoColorsWindow(AppContext& context) {
             const QRect frame = w->frameGeometry();
             w->move(c.window().frameGeometry().center() - (frame.center() - frame.topLeft()));
         }
-    }, "two colors");
-
+    };
     // Cancel, OK and the close box end in Close; the first check follows
     // the window's first event, Show.
-    c.dispatch().setWindowHandler(kWindowTwoColors, [tool](WindowEvent event) {
+    const auto event = [tool](WindowEvent event) {
         if (event == WindowEvent::Close) tool->session.close();
         if (event == WindowEvent::Show && tool->window) tool->window->scheduleCheck();
-    });
-
+    };
     // Undo, Revert, Load or a command that ignores the busy test changed
     // the working image: the preview is rebuilt from it.
-    c.addRefreshListener([tool] {
+    const auto refresh = [tool] {
         if (!tool->session.isOpen()) return;
         tool->session.workspaceChanged();
         if (tool->window) tool->window->scheduleCheck();
-    });
+    };
+    installToolWindow(c, kWindowTwoColors, {{kCmdTwoColors, "two colors"}},
+                      {.open = open, .event = event, .refresh = refresh});
 }
 
 }  // namespace tarnel
