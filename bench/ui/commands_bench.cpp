@@ -21,7 +21,6 @@
 #include "app/app_context_qt.h"
 #include "app/canvas_widget.h"
 #include "app/command_ids.h"
-#include "app/image_commands.h"
 #include "app/main_window.h"
 #include "bench_common.h"
 #include "ui/bench_editor.h"

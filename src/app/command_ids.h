@@ -5,6 +5,10 @@
 // keyboard shortcut that runs the same command; the dispatcher maps each id
 // to exactly one handler. Ids not listed (36, 37) carry no command.
 
+#include <optional>
+
+#include "effects/pixel_chain.h"
+
 namespace tarnel {
 
 // File and history.
@@ -80,6 +84,12 @@ constexpr int kCmdFloatFlip = 46;         // Ctrl+Down
 constexpr int kCmdGaussianBlur = 33;
 constexpr int kCmdFirstEffect = 50;
 constexpr int kCmdLastEffect = 64;
+static_assert(kCmdLastEffect - kCmdFirstEffect + 1 == kEffectCount);
+
+// The effect behind an effect command id (nullopt for any other id), and
+// the id of an effect.
+inline std::optional<Effect> effectForCommand(int id) { return effectAtCommandNumber(id - kCmdFirstEffect); }
+inline int effectCommandId(Effect effect) { return kCmdFirstEffect + effectCommandNumber(effect); }
 
 // One past the largest command id: the size of the dispatch table.
 constexpr int kCommandCount = 65;

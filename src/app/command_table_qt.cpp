@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "app/command_ids.h"
-#include "app/image_commands.h"
 #include "document/slots.h"
 
 namespace tarnel {
