@@ -6,19 +6,22 @@ include that goes from a lower level to a higher one.
 Levels, from the bottom up (see the top of src/CMakeLists.txt):
   1 core      Qt-free files outside app/
   2 app-core  Qt-free files in app/ (the editor state, dispatch, preferences)
-  3 ui-base   the small Qt base the windows are built on
+  3 ui-base   the small Qt base the windows are built on: ui/, and the
+              context and platform the windows are handed
   4 windows   Qt files in the subsystem folders
   5 shell     the other Qt files in app/
 
 Usage: scripts/include-levels.py [--list] [SRC_DIR]
-Exits 1 when an include goes upwards.
+Exits 1 when an include goes upwards or a Qt-free file includes a Qt header.
 """
 import pathlib
 import re
 import sys
 
 QT_FILE = re.compile(r"(_window|_dialog|_widget|_qt)\.(cpp|h)$")
-UI_BASE = {"tool_window", "tool_dialog", "app_context_qt", "color_swatch_widget", "window_colors_qt", "ui_ids"}
+# The UI base outside ui/: what the windows are handed (the running program's
+# context and the platform).
+UI_BASE = {"app_context_qt", "platform_qt"}
 NAMES = {1: "core", 2: "app-core", 3: "ui-base", 4: "windows", 5: "shell"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
@@ -44,7 +47,11 @@ def main() -> int:
         rel = file.relative_to(src)
         for target in INCLUDE.findall(file.read_text(encoding="utf-8", errors="replace")):
             to = pathlib.PurePath(target)
-            if len(to.parts) < 2 or to.parts[0] == rel.parts[0] or not (src / to).exists():
+            if len(to.parts) < 2 or not (src / to).exists():
+                continue
+            if not QT_FILE.search(rel.name) and QT_FILE.search(to.name):
+                upward.append(f"{rel} -> {target} (a Qt-free file)")
+            if to.parts[0] == rel.parts[0]:
                 continue
             pair = (level(rel), level(to))
             counts[pair] = counts.get(pair, 0) + 1

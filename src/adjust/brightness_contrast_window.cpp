@@ -11,7 +11,6 @@
 
 #include "app/app_context_qt.h"
 #include "app/command_ids.h"
-#include "app/main_window.h"
 #include "ui/window_colors_qt.h"
 
 namespace tarnel {
@@ -181,7 +180,7 @@ void installBrightContrastWindow(AppContext& context) {
         }
         auto* w = new BrightnessContrastWindow(c, session);
         *window = w;
-        if (c.hasWindow()) w->move(c.window().frameGeometry().center() - QPoint(w->width() / 2, w->height() / 2));
+        if (c.hasWindow()) w->move(c.mainWidget()->frameGeometry().center() - QPoint(w->width() / 2, w->height() / 2));
         w->sync();
         w->show();
     };

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "adjust/brightness_contrast_session.h"
-#include "app/tool_window.h"
+#include "ui/tool_window.h"
 
 class QCheckBox;
 class QGroupBox;

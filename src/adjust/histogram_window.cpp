@@ -14,9 +14,7 @@
 
 #include "adjust/histogram_session.h"
 #include "app/app_context_qt.h"
-#include "app/canvas_widget.h"
 #include "app/command_ids.h"
-#include "app/main_window.h"
 #include "app/platform_qt.h"
 #include "ui/window_colors_qt.h"
 
@@ -81,8 +79,7 @@ private:
     // the session.
     void sync() {
         if (!m_context.hasWindow()) return;
-        MainWindow& main = m_context.window();
-        main.setToggleState(kCmdHistogram, m_session.isOpen());
+        m_context.setToggleState(kCmdHistogram, m_session.isOpen());
         if (!m_session.isOpen()) {
             if (m_window) {
                 // Possibly called from the window's own close event.
@@ -91,7 +88,7 @@ private:
                 const bool hadFocus = window->isActiveWindow();
                 window->hide();
                 window->deleteLater();
-                if (hadFocus) main.activateWindow();
+                if (hadFocus) m_context.mainWidget()->activateWindow();
             }
             return;
         }
@@ -101,9 +98,10 @@ private:
         }
         m_window = new HistogramWindow(m_context, m_session, [this] { refresh(); });
         m_window->showSession();
-        m_window->move(main.canvas()->mapToGlobal(QPoint(0, 0)) + kOffsetFromView);
+        m_window->move(m_context.canvasOrigin() + kOffsetFromView);
         // Not every window system honours showing without activation; the
         // main window keeps the keyboard (its shortcuts) either way.
+        QWidget& main = *m_context.mainWidget();
         const bool mainHadFocus = main.isActiveWindow();
         m_window->show();
         if (mainHadFocus) main.activateWindow();

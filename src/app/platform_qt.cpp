@@ -23,7 +23,7 @@
 #include "app/command_ids.h"
 #include "app/main_window.h"
 #include "app/paths.h"
-#include "tools/font_requester_dialog.h"
+#include "ui/font_requester_dialog.h"
 #include "ui/window_colors_qt.h"
 
 namespace tarnel {

@@ -14,7 +14,6 @@
 
 #include "app/app_context_qt.h"
 #include "app/command_ids.h"
-#include "app/main_window.h"
 #include "quantize/quantize_session.h"
 #include "ui/window_colors_qt.h"
 
@@ -168,8 +167,8 @@ void installQuantizeWindow(AppContext& context) {
         QTimer::singleShot(0, w, [&c, session, w] {
             const Size desktop = c.platform().desktopSize();
             const std::optional<ScreenPoint> at =
-                session->show(screenPoint(c.window().geometry().topLeft()), desktop.width, desktop.height,
-                              w->width(), w->height(), c.window().metrics().toolbarHeight);
+                session->show(screenPoint(c.mainWidget()->geometry().topLeft()), desktop.width, desktop.height,
+                              w->width(), w->height(), c.mainMetrics().toolbarHeight);
             if (at) w->move(at->x, at->y);
             w->sync();
             w->show();
@@ -178,8 +177,8 @@ void installQuantizeWindow(AppContext& context) {
     // The close box and Exit.
     const auto event = [&c, session, window](WindowEvent event) {
         if (event != WindowEvent::Close || !*window) return;
-        session->close(screenPoint(window->data()->pos()), screenPoint(c.window().geometry().topLeft()),
-                       c.window().metrics().toolbarHeight);
+        session->close(screenPoint(window->data()->pos()), screenPoint(c.mainWidget()->geometry().topLeft()),
+                       c.mainMetrics().toolbarHeight);
     };
     const auto refresh = [session, window] {
         if (!session->isOpen()) return;

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "app/tool_window.h"
+#include "ui/tool_window.h"
 
 class QCheckBox;
 class QComboBox;

@@ -15,12 +15,12 @@
 #include <string>
 
 #include "app/app_context_qt.h"
-#include "app/color_swatch_widget.h"
+#include "ui/color_swatch_widget.h"
 #include "app/command_ids.h"
 #include "app/editor.h"
 #include "app/platform_qt.h"
-#include "app/tool_dialog.h"
-#include "tools/font_requester_dialog.h"
+#include "ui/tool_dialog.h"
+#include "ui/font_requester_dialog.h"
 #include "tools/text_bitmap.h"
 #include "ui/window_colors_qt.h"
 

@@ -9,7 +9,7 @@
 
 #include "app/app_context_qt.h"
 #include "app/command_ids.h"
-#include "app/tool_window.h"
+#include "ui/tool_window.h"
 #include "tools/help_text.h"
 
 namespace tarnel {

@@ -13,7 +13,6 @@
 
 #include "app/app_context_qt.h"
 #include "app/command_ids.h"
-#include "app/main_window.h"
 #include "document/slots.h"
 #include "twocolors/two_colors_session.h"
 #include "ui/window_colors_qt.h"
@@ -190,7 +189,7 @@ void installTwoColorsWindow(AppContext& context) {
         if (c.hasWindow()) {
             // Centred once the frame around it is known.
             const QRect frame = w->frameGeometry();
-            w->move(c.window().frameGeometry().center() - (frame.center() - frame.topLeft()));
+            w->move(c.mainWidget()->frameGeometry().center() - (frame.center() - frame.topLeft()));
         }
     };
     // Cancel, OK and the close box end in Close; the first check follows

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "app/tool_window.h"
+#include "ui/tool_window.h"
 
 class QGroupBox;
 class QPushButton;

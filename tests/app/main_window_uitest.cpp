@@ -23,7 +23,7 @@
 #include "app/command_ids.h"
 #include "app/commands_qt.h"
 #include "app/main_window.h"
-#include "app/tool_window.h"
+#include "ui/tool_window.h"
 #include "app/view.h"
 #include "canvas/selection_events.h"
 #include "document/slots.h"

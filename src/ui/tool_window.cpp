@@ -1,11 +1,10 @@
-#include "app/tool_window.h"
+#include "ui/tool_window.h"
 
 #include <QCloseEvent>
 
 #include <new>
 
 #include "app/app_context_qt.h"
-#include "app/main_window.h"
 
 namespace tarnel {
 
@@ -13,7 +12,7 @@ namespace {
 
 QWidget* ownerOf(AppContext& context, QWidget* parent) {
     if (parent) return parent;
-    return context.hasWindow() ? &context.window() : nullptr;
+    return context.mainWidget();
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "tools/font_requester_dialog.h"
+#include "ui/font_requester_dialog.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -11,7 +11,7 @@
 
 #include <array>
 
-#include "app/color_swatch_widget.h"
+#include "ui/color_swatch_widget.h"
 #include "app/platform_qt.h"
 #include "ui/window_colors_qt.h"
 

@@ -1,4 +1,4 @@
-#include "app/color_swatch_widget.h"
+#include "ui/color_swatch_widget.h"
 #include "ui/window_colors_qt.h"
 
 #include <QMouseEvent>

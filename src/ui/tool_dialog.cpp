@@ -1,4 +1,4 @@
-#include "app/tool_dialog.h"
+#include "ui/tool_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -6,7 +6,6 @@
 
 #include "app/app_context_qt.h"
 #include "app/editor.h"
-#include "app/main_window.h"
 #include "ui/window_colors_qt.h"
 
 namespace tarnel {
@@ -17,7 +16,7 @@ namespace {
 constexpr int kControlWidth = 60;
 constexpr int kControlHeight = 25;
 
-QWidget* ownerOf(AppContext& context) { return context.hasWindow() ? &context.window() : nullptr; }
+QWidget* ownerOf(AppContext& context) { return context.mainWidget(); }
 
 }  // namespace
 
