@@ -75,7 +75,7 @@ void BM_CommandToPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_CommandToPaint)
     ->ArgsProduct({{kCmdNegative, kCmdGrayScale, kCmdMirror, kCmdFlip, kCmdRotate180, kCmdRotateRight,
-                    kCmdGaussianBlur, kCmdFaded},
+                    kCmdGaussianBlur, effectCommandId(Effect::Faded)},
                    {0, 50}})
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

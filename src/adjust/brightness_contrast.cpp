@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "adjust/rounding.h"
+#include "core/rounding.h"
 
 #include "core/parallel.h"
 #include "core/simd.h"

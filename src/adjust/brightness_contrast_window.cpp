@@ -11,7 +11,7 @@
 
 #include "app/app_context_qt.h"
 #include "app/command_ids.h"
-#include "app/main_window.h"
+#include "ui/window_colors_qt.h"
 
 namespace tarnel {
 
@@ -20,8 +20,6 @@ namespace {
 constexpr const char* kTitle = "Adjust brightness & contrast";
 constexpr int kClientWidth = 400;
 constexpr int kClientHeight = 285;
-const QColor kWindowColour(157, 206, 206);
-const QColor kHeadingColour(192, 192, 192);
 
 QSlider* slider(QWidget* parent, int maximum, int centre, const char* tip, ControlBox b) {
     auto* s = placed(new QSlider(Qt::Horizontal, parent), b, tip);
@@ -56,7 +54,7 @@ BrightnessContrastWindow::BrightnessContrastWindow(AppContext& context,
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromLatin1(kTitle));
     setFixedClientSize(kClientWidth, kClientHeight);
-    setWindowColour(kWindowColour);
+    setWindowColour(kToolWindowColour);
 
     // Frames first, so that the controls lie above them; their captions are
     // the value read-outs.
@@ -111,15 +109,6 @@ BrightnessContrastWindow::BrightnessContrastWindow(AppContext& context,
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);  // a coarse timer may fire 15 ms late
     connect(&m_timer, &QTimer::timeout, this, [this, &s] { run([&s] { s.tick(); }); });
-}
-
-template <typename Call>
-void BrightnessContrastWindow::run(Call call) {
-    {
-        LongWork busy(context().platform());
-        call();
-    }
-    sync();
 }
 
 void BrightnessContrastWindow::sliderMoved(ToneSlider slider, int position) {
@@ -184,34 +173,34 @@ void installBrightContrastWindow(AppContext& context) {
         std::make_shared<BrightnessContrastSession>(c.editor(), [&platform] { return platform.clockMs(); });
     auto window = std::make_shared<QPointer<BrightnessContrastWindow>>();
 
-    c.dispatch().set(kCmdBrightContrast, [&c, session, window](int) {
+    const auto open = [&c, session, window] {
         if (!session->open()) {
             if (*window) window->data()->raise();
             return;
         }
         auto* w = new BrightnessContrastWindow(c, session);
         *window = w;
-        if (c.hasWindow()) w->move(c.window().frameGeometry().center() - QPoint(w->width() / 2, w->height() / 2));
+        if (c.hasWindow()) w->move(c.mainWidget()->frameGeometry().center() - QPoint(w->width() / 2, w->height() / 2));
         w->sync();
         w->show();
-    }, "bright/contrast");
-
+    };
     // The close box and Exit.
-    c.dispatch().setWindowHandler(kWindowBrightContrast, [&c, session](WindowEvent event) {
+    const auto event = [&c, session](WindowEvent event) {
         if (event != WindowEvent::Close || !session->isOpen()) return;
         LongWork busy(c.platform());
         session->close();
-    });
-
+    };
     // Undo, Revert, Load or a one-shot command while the window is open.
-    c.addRefreshListener([&c, session, window] {
+    const auto refresh = [&c, session, window] {
         if (!session->workingImageChanged()) return;
         {
             LongWork busy(c.platform());
             session->workspaceChanged();
         }
         if (*window) window->data()->sync();
-    });
+    };
+    installToolWindow(c, kWindowBrightContrast, {{kCmdBrightContrast, "bright/contrast"}},
+                      {.open = open, .event = event, .refresh = refresh});
 }
 
 }  // namespace tarnel

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "adjust/brightness_contrast_session.h"
-#include "app/tool_window.h"
+#include "ui/tool_window.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -30,7 +30,7 @@ public:
     BrightnessContrastWindow(AppContext& context, std::shared_ptr<BrightnessContrastSession> session);
 
     // Shows what the session says and arms the timer for its next due adjustment.
-    void sync();
+    void sync() override;
 
     QSlider* brightnessSlider() const { return m_brightness; }
     QSlider* contrastSlider() const { return m_contrast; }
@@ -47,9 +47,6 @@ public:
     QPushButton* exitButton() const { return m_exit; }
 
 private:
-    // Runs a session call under the wait cursor, then syncs.
-    template <typename Call>
-    void run(Call call);
     void sliderMoved(ToneSlider slider, int position);
     void optionsChanged();
 

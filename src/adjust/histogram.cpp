@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "adjust/rounding.h"
+#include "core/rounding.h"
 
 namespace tarnel {
 namespace {

@@ -14,10 +14,9 @@
 
 #include "adjust/histogram_session.h"
 #include "app/app_context_qt.h"
-#include "app/canvas_widget.h"
 #include "app/command_ids.h"
-#include "app/main_window.h"
 #include "app/platform_qt.h"
+#include "ui/window_colors_qt.h"
 
 namespace tarnel {
 
@@ -46,7 +45,6 @@ const CheckRow kCheckRows[] = {
 };
 static_assert(std::size(kCheckRows) == 5);
 
-QColor toQColor(Color c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
 
 QRect toQRect(const Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
 
@@ -81,8 +79,7 @@ private:
     // the session.
     void sync() {
         if (!m_context.hasWindow()) return;
-        MainWindow& main = m_context.window();
-        main.setToggleState(kCmdHistogram, m_session.isOpen());
+        m_context.setToggleState(kCmdHistogram, m_session.isOpen());
         if (!m_session.isOpen()) {
             if (m_window) {
                 // Possibly called from the window's own close event.
@@ -91,7 +88,7 @@ private:
                 const bool hadFocus = window->isActiveWindow();
                 window->hide();
                 window->deleteLater();
-                if (hadFocus) main.activateWindow();
+                if (hadFocus) m_context.mainWidget()->activateWindow();
             }
             return;
         }
@@ -101,9 +98,10 @@ private:
         }
         m_window = new HistogramWindow(m_context, m_session, [this] { refresh(); });
         m_window->showSession();
-        m_window->move(main.canvas()->mapToGlobal(QPoint(0, 0)) + kOffsetFromView);
+        m_window->move(m_context.canvasOrigin() + kOffsetFromView);
         // Not every window system honours showing without activation; the
         // main window keeps the keyboard (its shortcuts) either way.
+        QWidget& main = *m_context.mainWidget();
         const bool mainHadFocus = main.isActiveWindow();
         m_window->show();
         if (mainHadFocus) main.activateWindow();
@@ -197,15 +195,14 @@ void HistogramWindow::optionsChanged() {
 
 void installHistogramWindow(AppContext& context) {
     auto tool = std::make_shared<HistogramTool>(context);
-    Dispatch& d = context.dispatch();
-    d.set(kCmdHistogram, [tool](int) { tool->toggle(); }, "histogram");
-    d.set(kCmdShowHistogram, [tool](int) { tool->toggle(); }, "show histogram");
-    d.setWindowHandler(kWindowHistogram, [tool](WindowEvent event) {
-        if (event == WindowEvent::Close) tool->closeBox();
-    });
-    context.addRefreshListener([tool] {
-        if (tool->isOpen()) tool->refresh();
-    });
+    installToolWindow(context, kWindowHistogram, {{kCmdHistogram, "histogram"}, {kCmdShowHistogram, "show histogram"}},
+                      {.open = [tool] { tool->toggle(); },
+                       .event = [tool](WindowEvent event) {
+                           if (event == WindowEvent::Close) tool->closeBox();
+                       },
+                       .refresh = [tool] {
+                           if (tool->isOpen()) tool->refresh();
+                       }});
 }
 
 }  // namespace tarnel

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "app/tool_window.h"
+#include "ui/tool_window.h"
 
 class QCheckBox;
 class QLabel;

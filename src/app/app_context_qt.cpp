@@ -73,6 +73,16 @@ bool AppContext::start() {
     return true;
 }
 
+QWidget* AppContext::mainWidget() const { return m_window.get(); }
+
+WindowMetrics AppContext::mainMetrics() const { return m_window ? m_window->metrics() : WindowMetrics{}; }
+
+QPoint AppContext::canvasOrigin() const { return m_window ? m_window->canvas()->mapToGlobal(QPoint(0, 0)) : QPoint(); }
+
+void AppContext::setToggleState(int id, bool on) {
+    if (m_window) m_window->setToggleState(id, on);
+}
+
 void AppContext::shutdown() {
     if (m_shutDown) return;
     m_shutDown = true;

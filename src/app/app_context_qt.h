@@ -11,6 +11,7 @@
 // through context.platform() and the main window (parent of its windows,
 // toolbar toggles) through context.window().
 
+#include <QPoint>
 #include <QPointer>
 
 #include <functional>
@@ -48,6 +49,16 @@ public:
     Dispatch& dispatch() { return m_dispatch; }
     MainWindow& window() { return *m_window; }
     bool hasWindow() const { return static_cast<bool>(m_window); }
+
+    // --- the main window as the tool windows see it ---------------------------
+    // The owner of the tool windows and dialogs; nullptr before start().
+    QWidget* mainWidget() const;
+    // Its menu bar, toolbar and status bar heights.
+    WindowMetrics mainMetrics() const;
+    // The view canvas's top-left in screen coordinates.
+    QPoint canvasOrigin() const;
+    // Checks or clears a toggle command's menu item and toolbar button.
+    void setToggleState(int id, bool on);
     // What Load and Save share until exit (load folder, filters, name).
     FileState& files() { return m_files; }
 

@@ -5,6 +5,10 @@
 // keyboard shortcut that runs the same command; the dispatcher maps each id
 // to exactly one handler. Ids not listed (36, 37) carry no command.
 
+#include <optional>
+
+#include "effects/pixel_chain.h"
+
 namespace tarnel {
 
 // File and history.
@@ -74,26 +78,18 @@ constexpr int kCmdFloatRotateLeft = 44;   // Ctrl+Left
 constexpr int kCmdFloatMirror = 45;       // Ctrl+Up
 constexpr int kCmdFloatFlip = 46;         // Ctrl+Down
 
-// Effects. Gaussian Blur has its own handler; 50..64 all go to the effect
-// frame, which is called with the id.
+// Effects. Gaussian Blur has its own handler; 50..64 are the fifteen
+// effects, in the order of effectCommandNumber() (effects/pixel_chain.h),
+// and all go to the effect frame, which is called with the id.
 constexpr int kCmdGaussianBlur = 33;
-constexpr int kCmdScramble = 50;
-constexpr int kCmdUnscramble = 51;
-constexpr int kCmdPencil = 52;
-constexpr int kCmdNoise = 53;
-constexpr int kCmdEdgeDetect = 54;
-constexpr int kCmdXFactor = 55;
-constexpr int kCmdScratch = 56;
-constexpr int kCmdGlowie = 57;
-constexpr int kCmdSpacy = 58;
-constexpr int kCmdPhantom = 59;
-constexpr int kCmdBlush = 60;
-constexpr int kCmdSpectrum = 61;
-constexpr int kCmdDemon = 62;
-constexpr int kCmdFaded = 63;
-constexpr int kCmdArtist = 64;
-constexpr int kCmdFirstEffect = kCmdScramble;
-constexpr int kCmdLastEffect = kCmdArtist;
+constexpr int kCmdFirstEffect = 50;
+constexpr int kCmdLastEffect = 64;
+static_assert(kCmdLastEffect - kCmdFirstEffect + 1 == kEffectCount);
+
+// The effect behind an effect command id (nullopt for any other id), and
+// the id of an effect.
+inline std::optional<Effect> effectForCommand(int id) { return effectAtCommandNumber(id - kCmdFirstEffect); }
+inline int effectCommandId(Effect effect) { return kCmdFirstEffect + effectCommandNumber(effect); }
 
 // One past the largest command id: the size of the dispatch table.
 constexpr int kCommandCount = 65;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "app/command_ids.h"
 #include "document/slots.h"
@@ -19,11 +20,8 @@ constexpr CommandRow both(int id, const char* text, bool longWork = false) {
     return CommandRow{.id = id, .menuText = text, .popupText = text, .longWork = longWork};
 }
 constexpr CommandRow keyOnly(int id, QKeyCombination key) { return CommandRow{.id = id, .key = key}; }
-constexpr CommandRow effect(int id, const char* text, const char* popupText = nullptr) {
-    return CommandRow{.id = id, .menuText = text, .popupText = popupText ? popupText : text, .longWork = true};
-}
 
-const CommandRow kRows[] = {
+const CommandRow kFixedRows[] = {
     {.id = kCmdRevert, .menuText = "Revert\tCtrl+R", .popupText = "Revert", .key = ctrl(Qt::Key_R)},
     both(kCmdFlip, "Flip", true),
     both(kCmdMirror, "Mirror", true),
@@ -91,21 +89,6 @@ const CommandRow kRows[] = {
     {.id = kCmdCountColors, .toolTip = "count colors", .iconTheme = "accessories-calculator",
      .iconFallback = QStyle::SP_MessageBoxInformation},
     {.id = kCmdShowPalette, .toolTip = "show palette", .iconSlot = kSlotIconPalette, .toggle = true},
-    effect(kCmdScramble, "scramble", "Scramble"),
-    effect(kCmdUnscramble, "unscramble", "Unscramble"),
-    effect(kCmdPencil, "Pencil"),
-    effect(kCmdNoise, "Noise"),
-    effect(kCmdEdgeDetect, "Edge detect"),
-    effect(kCmdXFactor, "X-factor"),
-    effect(kCmdScratch, "Scratch"),
-    effect(kCmdGlowie, "Glowie"),
-    effect(kCmdSpacy, "Spacy"),
-    effect(kCmdPhantom, "Phantom"),
-    effect(kCmdBlush, "Blush"),
-    effect(kCmdSpectrum, "Spectrum"),
-    effect(kCmdDemon, "Demon"),
-    effect(kCmdFaded, "Faded"),
-    effect(kCmdArtist, "Artist"),
 };
 
 constexpr MenuEntry item(int id) { return MenuEntry{MenuEntryKind::Item, nullptr, id}; }
@@ -113,11 +96,11 @@ constexpr MenuEntry menu(const char* title) { return MenuEntry{MenuEntryKind::Me
 constexpr MenuEntry end() { return MenuEntry{MenuEntryKind::End, nullptr, -1}; }
 constexpr MenuEntry separator() { return MenuEntry{MenuEntryKind::Separator, nullptr, -1}; }
 
-#define TARNEL_EFFECT_ITEMS                                                                               \
-    item(kCmdGaussianBlur), item(kCmdEdgeDetect), item(kCmdPencil), item(kCmdArtist), item(kCmdGlowie),   \
-        item(kCmdBlush), item(kCmdSpacy), item(kCmdSpectrum), item(kCmdScratch), item(kCmdNoise),         \
-        item(kCmdPhantom), item(kCmdDemon), item(kCmdFaded), item(kCmdXFactor), item(kCmdScramble),       \
-        item(kCmdUnscramble)
+// Where the effects go: Gaussian Blur, then every effect in menu order
+// (expanded by withEffects()).
+constexpr int kEffectItems = -2;
+constexpr MenuEntry effectItems() { return MenuEntry{MenuEntryKind::Item, nullptr, kEffectItems}; }
+#define TARNEL_EFFECT_ITEMS item(kCmdGaussianBlur), effectItems()
 #define TARNEL_EDIT_ITEMS                                                                                 \
     item(kCmdUndo), item(kCmdRedo), item(kCmdCopy), item(kCmdCrop), menu("paste..."),                    \
         item(kCmdPasteFloating), item(kCmdPasteNewImage), end(), item(kCmdAddText)
@@ -157,6 +140,30 @@ const MenuEntry kPopup[] = {
 #undef TARNEL_COLOR_ITEMS
 #undef TARNEL_ROTATE_ITEMS
 
+// The fixed rows, then one row per effect (ids kCmdFirstEffect ..
+// kCmdLastEffect) with the effects' own menu texts.
+std::vector<CommandRow> allRows() {
+    std::vector<CommandRow> rows(std::begin(kFixedRows), std::end(kFixedRows));
+    for (int id = kCmdFirstEffect; id <= kCmdLastEffect; ++id) {
+        const Effect effect = *effectForCommand(id);
+        rows.push_back(CommandRow{.id = id, .menuText = effectMenuText(effect).data(),
+                                  .popupText = effectPopupText(effect).data(), .longWork = true});
+    }
+    return rows;
+}
+
+std::vector<MenuEntry> withEffects(std::span<const MenuEntry> layout) {
+    std::vector<MenuEntry> entries;
+    for (const MenuEntry& entry : layout) {
+        if (entry.id != kEffectItems) {
+            entries.push_back(entry);
+            continue;
+        }
+        for (const Effect effect : kAllEffects) entries.push_back(item(effectCommandId(effect)));
+    }
+    return entries;
+}
+
 const int kToolBar[] = {
     kCmdNewImage, kCmdLoadImage, kCmdSaveImage, -1,
     kCmdCrop, kCmdCopy, kCmdPasteFloating, kCmdPasteNewImage, -1,
@@ -168,15 +175,26 @@ const int kToolBar[] = {
 
 }  // namespace
 
-std::span<const CommandRow> commandRows() { return kRows; }
-
-const CommandRow* commandRow(int id) {
-    const auto it = std::find_if(std::begin(kRows), std::end(kRows), [id](const CommandRow& r) { return r.id == id; });
-    return it == std::end(kRows) ? nullptr : &*it;
+std::span<const CommandRow> commandRows() {
+    static const std::vector<CommandRow> rows = allRows();
+    return rows;
 }
 
-std::span<const MenuEntry> menuBarLayout() { return kMenuBar; }
-std::span<const MenuEntry> popupLayout() { return kPopup; }
+const CommandRow* commandRow(int id) {
+    const std::span<const CommandRow> rows = commandRows();
+    const auto it = std::find_if(rows.begin(), rows.end(), [id](const CommandRow& r) { return r.id == id; });
+    return it == rows.end() ? nullptr : &*it;
+}
+
+std::span<const MenuEntry> menuBarLayout() {
+    static const std::vector<MenuEntry> entries = withEffects(kMenuBar);
+    return entries;
+}
+
+std::span<const MenuEntry> popupLayout() {
+    static const std::vector<MenuEntry> entries = withEffects(kPopup);
+    return entries;
+}
 std::span<const int> toolbarLayout() { return kToolBar; }
 
 }  // namespace tarnel

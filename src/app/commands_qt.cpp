@@ -9,6 +9,8 @@
 #include "app/file_commands_qt.h"
 #include "app/floating_placement_qt.h"
 #include "app/image_commands.h"
+#include "effects/effect_commands.h"
+#include "transform/transform_commands.h"
 #include "app/main_window.h"
 #include "app/view.h"
 #include "adjust/histogram_window.h"
@@ -17,7 +19,6 @@
 #include "adjust/brightness_contrast_window.h"
 #include "io/new_image_dialog.h"
 #include "tools/add_text_dialog.h"
-#include "tools/crop_qt.h"
 #include "tools/help_window.h"
 #include "tools/resize_dialog.h"
 #include "twocolors/two_colors_window.h"
@@ -71,7 +72,6 @@ void installCommands(AppContext& context) {
     installBrightContrastWindow(c);
     installTwoColorsWindow(c);
     installHelpWindow(c);
-    installCropCommand(c);
     installNewImageCommands(c);
     installResizeDialogs(c);
 
@@ -82,12 +82,14 @@ void installCommands(AppContext& context) {
     installAddText(c, installFloatingPlacement(c));
     // Effects.
     d.set(kCmdGaussianBlur, [&c](int) { gaussianBlurCommand(c.editor()); }, "gaussian blur");
-    d.setRange(kCmdFirstEffect, kCmdLastEffect, [&c](int id) { effectCommand(c.editor(), id); }, "effect");
+    d.setRange(kCmdFirstEffect, kCmdLastEffect, [&c](int id) { effectCommand(c.editor(), *effectForCommand(id)); },
+               "effect");
     // Colours.
     d.set(kCmdGrayScale, [&c](int) { grayScaleCommand(c.editor()); }, "gray scale");
     d.set(kCmdNegative, [&c](int) { negativeCommand(c.editor()); }, "negative");
     d.set(kCmdCountColors, [&c](int) { countColorsCommand(c.editor()); }, "count colors");
-    // Orientation.
+    // Orientation and crop.
+    d.set(kCmdCrop, [&c](int) { cropCommand(c.editor()); }, "crop");
     d.set(kCmdFlip, [&c](int) { flipCommand(c.editor()); }, "flip");
     d.set(kCmdMirror, [&c](int) { mirrorCommand(c.editor()); }, "mirror");
     d.set(kCmdRotate180, [&c](int) { rotate180Command(c.editor()); }, "rotate 180");

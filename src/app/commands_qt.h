@@ -9,7 +9,4 @@ class AppContext;
 // Registers every command and the window-0 handler with context.dispatch().
 void installCommands(AppContext& context);
 
-// Commands whose tools are not built yet get no handler: their menu items,
-// toolbar buttons and keys are disabled (see MainWindow::build()).
-
 }  // namespace tarnel

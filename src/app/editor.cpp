@@ -5,6 +5,7 @@
 #include "app/paths.h"
 #include "app/preferences.h"
 #include "app/startup_image.h"
+#include "core/rounding.h"
 #include "core/system_memory.h"
 #include "io/file_names.h"
 #include "canvas/selection_events.h"

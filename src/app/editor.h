@@ -189,6 +189,8 @@ public:
     // without an active non-empty selection.
     bool grabSelection(int slot) override;
     bool selectionActive() const override { return m_selection.active(); }
+    void fitViewToImage() override { fitWindowToImage(kSlotWorking); }
+    void leaveSelectorMode() override { setCursorMode(CursorMode::Mover); }
 
     // The current palette (see document/workspace.h).
     std::vector<Color>& currentPalette() override { return m_currentPalette; }

@@ -27,13 +27,13 @@
 #include "app/platform_qt.h"
 #include "app/view.h"
 #include "document/slots.h"
+#include "ui/window_colors_qt.h"
 
 namespace tarnel {
 
 namespace {
 
 // Window colour 0xDABFA5 (red 0xA5, green 0xBF, blue 0xDA).
-const QColor kWindowColour(0xA5, 0xBF, 0xDA);
 // Status field 1 is at least two thirds of the start-up width wide,
 // round(800 / 1.5), and wider when its text needs it.
 constexpr int kSelectionFieldWidth = (kMinInnerWidth * 2 + 1) / 3;
@@ -90,7 +90,7 @@ long long windowStateValue(Qt::WindowStates states) {
 MainWindow::MainWindow(AppContext& context) : m_context(context) {
     setWindowTitle(QString::fromLatin1(kMainWindowTitle));
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, kWindowColour);
+    palette.setColor(QPalette::Window, kMainWindowColour);
     setPalette(palette);
     setAutoFillBackground(true);
 }
@@ -138,7 +138,7 @@ void MainWindow::buildFonts() {
 QAction* MainWindow::commandAction(const QString& text, int id, QObject* parent) {
     auto* action = new QAction(text, parent);
     action->setData(id);
-    // A command whose tool is not built yet shows, disabled.
+    // A command without a handler shows, disabled.
     action->setEnabled(m_context.dispatch().hasHandler(id));
     connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
     return action;

@@ -23,7 +23,8 @@
 #include "app/command_ids.h"
 #include "app/main_window.h"
 #include "app/paths.h"
-#include "tools/font_requester_dialog.h"
+#include "ui/font_requester_dialog.h"
+#include "ui/window_colors_qt.h"
 
 namespace tarnel {
 
@@ -365,7 +366,7 @@ std::optional<QString> QtPlatform::saveFileName(const QString& title, const QStr
 
 std::optional<Color> QtPlatform::chooseColor(Color initial) {
     if (m_colorAnswerer) return m_colorAnswerer(initial);
-    const QColor chosen = QColorDialog::getColor(QColor(redOf(initial), greenOf(initial), blueOf(initial)),
+    const QColor chosen = QColorDialog::getColor(toQColor(initial),
                                                  dialogParent());
     if (!chosen.isValid()) return std::nullopt;
     return rgb(chosen.red(), chosen.green(), chosen.blue());

@@ -4,6 +4,7 @@
 
 #include "app/view.h"
 #include "core/alpha_blend.h"
+#include "core/rounding.h"
 
 namespace tarnel {
 

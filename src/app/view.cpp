@@ -6,13 +6,6 @@
 
 namespace tarnel {
 
-int roundHalfEvenOfHalf(long long twice) {
-    // floor(twice / 2), then a tie goes to the even neighbour.
-    long long down = twice >= 0 ? twice / 2 : -((-twice + 1) / 2);
-    if (twice - 2 * down == 1 && (down & 1) != 0) ++down;
-    return static_cast<int>(down);
-}
-
 ViewLayout computeLayout(int W, int Hc, int cw, int ch, int iw, int ih) {
     ViewLayout out;
     if (iw > cw) {

@@ -14,35 +14,73 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "adjust/brightness_contrast.h"
 #include "core/image.h"
 #include "effects/pixel_chain.h"
+#include "io/codec.h"
 #include "quantize/palette_methods.h"
 #include "twocolors/two_colors.h"
 
 namespace tarnel::batch {
 
-// Method names, indexed by the quantize method number (the order of the
-// quantize window's method list).
-inline constexpr const char* kQuantizeMethodNames[kQuantizeMethodCount] = {
-    "uniform", "popularity", "adaptive", "cga", "ega", "trucolor", "human", "neuquant",
-    "flat8", "flat64", "flat512", "flat4096", "lemon", "berry", "ocean", "refined",
-};
-
-// Initial values of the quantize window's limit field.
-inline constexpr int kUniformLevelsDefault = 3;
-inline constexpr int kPaletteLimitDefault = 32;   // Popularity and Adaptive
-inline constexpr int kRefinedLimitDefault = 256;
-
 // An effect's name on the command line: its Effects menu text, lower-case,
 // spaces as hyphens ("Edge detect" is edge-detect).
 std::string effectName(Effect effect);
 
-// Resize image: the dialog forces both sides into this range.
-inline constexpr int kResizeMin = 16;
-inline constexpr int kResizeMax = 4096;
+// The steps, one type each; a field's default is the default of the
+// editor's window or dialog for it. Quantize methods take their
+// command-line names from the method table (quantize/quantize_method.h).
+struct QuantizeStep {
+    QuantizeMethod method = QuantizeMethod::Uniform;
+    QuantizeOptions quantize{kUniformLevelsDefault, false};
+};
+struct BlurStep {};
+struct EffectStep {
+    Effect effect = Effect::EdgeDetect;
+};
+struct RotateRightStep {};
+struct RotateLeftStep {};
+struct Rotate180Step {};
+struct FlipStep {};
+struct MirrorStep {};
+struct NegativeStep {};
+struct GrayStep {};
+struct BrightnessStep {
+    int value = 0;
+    BrightnessOptions brightness;
+};
+struct ContrastStep {
+    int value = 0;
+};
+// The window's slider value (0..256) as given, and the conversion options
+// derived from it.
+struct TwoColorsStep {
+    int slider = kTwoColorDefaultSlider;
+    TwoColorOptions twoColors;
+};
+// Forced into the resize dialog's range (kDialogMinSide..kDialogMaxSide).
+struct ResizeStep {
+    int width = 0;
+    int height = 0;
+};
+struct CanvasStep {
+    int width = 0;
+    int height = 0;
+    int anchor = 5;               // 1..9, row by row from the top left
+    Color background = 0x000000;  // the border's colour
+};
+struct CropStep {
+    Rect rect;  // the requested rectangle, not yet clipped
+};
+struct CountColorsStep {};
+
+// The alternatives in StepKind order.
+using StepParams = std::variant<QuantizeStep, BlurStep, EffectStep, RotateRightStep, RotateLeftStep, Rotate180Step,
+                                FlipStep, MirrorStep, NegativeStep, GrayStep, BrightnessStep, ContrastStep,
+                                TwoColorsStep, ResizeStep, CanvasStep, CropStep, CountColorsStep>;
 
 enum class StepKind {
     Quantize,
@@ -64,35 +102,12 @@ enum class StepKind {
     CountColors,
 };
 
-
-// One parsed step. Only the fields of its kind are meaningful; the others
-// keep their defaults, which are the defaults of the editor's windows.
+// One parsed step.
 struct Step {
-    StepKind kind = StepKind::Blur;
     std::string text;  // the argument as given, for messages and timings
+    StepParams params;
 
-    // quantize
-    QuantizeMethod method = QuantizeMethod::Uniform;
-    QuantizeOptions quantize{kUniformLevelsDefault, false};
-
-    Effect effect = Effect::EdgeDetect;
-
-    // brightness and contrast amount
-    int value = 0;
-    BrightnessOptions brightness;
-
-    // two-colors
-    // two-colors: the window's slider value (0..256) as given, and the
-    // conversion options derived from it
-    int slider = kTwoColorDefaultSlider;
-    TwoColorOptions twoColors;
-
-    // resize, canvas (width, height); crop (rect)
-    int width = 0;
-    int height = 0;
-    int anchor = 5;            // canvas: 1..9, row by row from the top left
-    Color background = 0x000000;  // canvas border colour
-    Rect rect;                 // crop: the requested rectangle, not yet clipped
+    StepKind kind() const { return static_cast<StepKind>(params.index()); }
 };
 
 // How a .png output is written: Auto as a palette PNG when the image has at
@@ -137,8 +152,9 @@ ParseResult parseArguments(const std::vector<std::string>& args);
 // Parses one STEP argument; on failure returns nothing and sets error.
 std::optional<Step> parseStep(const std::string& text, std::string& error);
 
-// Output formats chosen by the output file's extension.
-enum class OutputFormat { Png, Jpeg, Jpeg2000, Bmp };
+// Output formats chosen by the output file's extension: Png, Jpeg,
+// Jpeg2000 or Bmp, each written with the editor's save settings for it.
+using OutputFormat = ImageFormat;
 
 // Whether the step can change colours (and so gets a --report line): the
 // geometric steps and count-colors only move or keep pixels. Resizing mixes

@@ -38,10 +38,10 @@ std::vector<CompareEntry> compareEntries(int colors, bool dither) {
         CompareEntry entry;
         entry.method = static_cast<QuantizeMethod>(m);
         entry.options.dither = dither;
-        entry.name = kQuantizeMethodNames[m];
+        entry.name = methodRow(entry.method).commandName;
         if (entry.method == QuantizeMethod::Uniform) entry.options.limit = nearestUniformLevels(colors);
-        else if (kQuantizeMethodColors[static_cast<std::size_t>(m)] == 0) entry.options.limit = colors;
-        if (kQuantizeMethodColors[static_cast<std::size_t>(m)] == 0) entry.name.append(",").append(std::to_string(entry.options.limit));
+        else if (hasEditableLimit(entry.method)) entry.options.limit = colors;
+        if (hasEditableLimit(entry.method)) entry.name.append(",").append(std::to_string(entry.options.limit));
         entries.push_back(std::move(entry));
     }
     return entries;

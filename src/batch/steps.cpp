@@ -8,7 +8,7 @@
 #include "adjust/brightness_contrast.h"
 #include "effects/gaussian_blur.h"
 #include "effects/pixel_chain.h"
-#include "io/file_requests.h"
+#include "io/image_codec.h"
 #include "io/image_file.h"
 #include "io/png_indexed.h"
 #include "quantize/color_count.h"
@@ -21,24 +21,6 @@
 #include "twocolors/two_colors.h"
 
 namespace tarnel::batch {
-
-namespace {
-
-// Runs a whole-image operation on the area only, as the editor does with a
-// selection: the area is copied out, processed on its own (its own width and
-// height) and drawn back at its place.
-template <typename Operation>
-void onArea(Image& image, const Rect& area, Operation operation) {
-    if (area == image.rect()) {
-        operation(image);
-        return;
-    }
-    Image part = image.copy(area);
-    operation(part);
-    image.paste(part, area.left, area.top);
-}
-
-}  // namespace
 
 Image decodeFile(const std::string& path, std::string& error, std::string& damage) {
     LoadResult loaded = loadImageFile(path);
@@ -65,17 +47,9 @@ bool encodeFile(const Image& image, const std::string& path, OutputFormat format
             return false;
         }
     }
-    // The save requester's filter for the format gives the editor's encoder
-    // settings (JPEG quality 80, JPEG 2000 rate 20).
-    int filterIndex = 0;
-    switch (format) {
-    case OutputFormat::Png: filterIndex = 0; break;
-    case OutputFormat::Jpeg: filterIndex = 1; break;
-    case OutputFormat::Jpeg2000: filterIndex = 3; break;
-    case OutputFormat::Bmp: filterIndex = 4; break;
-    }
-    const SaveFilter filter = saveFilter(filterIndex);
-    const SaveResult saved = saveImageFile(path, image, filter.format, filter.qualitySetting);
+    // The editor's encoder settings for the format (JPEG quality 80, JPEG
+    // 2000 rate 20).
+    const SaveResult saved = saveImageFile(path, image, format, saveQualitySetting(format));
     if (!saved.ok) error = saved.message;
     return saved.ok;
 }
@@ -119,62 +93,65 @@ std::string reportLine(const std::string& step, const QualityReport& quality, do
     return "report " + step + ": " + buffer;
 }
 
-bool runStep(Image& image, const Step& step, const Rect& area, std::ostream& out, std::string& error) {
-    switch (step.kind) {
-    case StepKind::Quantize:
+namespace {
+
+// The step kinds as overloads of one call, for std::visit.
+struct StepRunner {
+    Image& image;
+    const Rect& area;
+    std::ostream& out;
+    std::string& error;
+
+    bool operator()(const QuantizeStep& step) const {
         runMethod(image, area, step.method, step.quantize);
         return true;
-    case StepKind::Blur:
-        onArea(image, area, [](Image& part) { blurImage(part, kMenuBlurRepeatCount); });
+    }
+    bool operator()(const BlurStep&) const {
+        blurImage(image, area, kMenuBlurRepeatCount);
         return true;
-    case StepKind::Effect:
-        onArea(image, area, [&](Image& part) { applyEffect(part, step.effect); });
+    }
+    bool operator()(const EffectStep& step) const {
+        applyEffect(image, area, step.effect);
         return true;
-    case StepKind::RotateRight:
+    }
+    bool operator()(const RotateRightStep&) const {
         image = rotate90(image, RotateDirection::Clockwise);
         return true;
-    case StepKind::RotateLeft:
+    }
+    bool operator()(const RotateLeftStep&) const {
         image = rotate90(image, RotateDirection::CounterClockwise);
         return true;
-    case StepKind::Rotate180:
-        rotate180(image, area);
-        return true;
-    case StepKind::Flip:
-        flip(image, area);
-        return true;
-    case StepKind::Mirror:
-        mirror(image, area);
-        return true;
-    case StepKind::Negative:
-        negative(image, area);
-        return true;
-    case StepKind::Gray:
-        grayScale(image, area);
-        return true;
-    case StepKind::Brightness:
+    }
+    bool operator()(const Rotate180Step&) const { return inPlace(rotate180); }
+    bool operator()(const FlipStep&) const { return inPlace(flip); }
+    bool operator()(const MirrorStep&) const { return inPlace(mirror); }
+    bool operator()(const NegativeStep&) const { return inPlace(negative); }
+    bool operator()(const GrayStep&) const { return inPlace(grayScale); }
+    bool operator()(const BrightnessStep& step) const {
         adjustBrightness(image, area, step.value, step.brightness);
         return true;
-    case StepKind::Contrast:
+    }
+    bool operator()(const ContrastStep& step) const {
         adjustContrast(image, area, step.value);
         return true;
-    case StepKind::TwoColors:
+    }
+    bool operator()(const TwoColorsStep& step) const {
         convertTwoColors(image, area, step.twoColors);
         return true;
-    case StepKind::Resize:
+    }
+    bool operator()(const ResizeStep& step) const {
         // Like the dialog: the same size leaves the pixels as they are.
         if (step.width != image.width() || step.height != image.height()) {
             image = smoothResize(image, step.width, step.height);
         }
         return true;
-    case StepKind::Canvas: {
+    }
+    bool operator()(const CanvasStep& step) const {
         const CanvasSize size = canvasSizeFor(image.width(), image.height(), step.width, step.height);
         image = enlargeCanvas(image, size.width, size.height, step.anchor, step.background);
         return true;
     }
-    case StepKind::CountColors:
-        out << countColors(image, area) << "\n";
-        return true;
-    case StepKind::Crop: {
+    bool operator()(const CropStep& step) const {
         const Rect kept = intersected(step.rect, image.rect());
         if (kept.isEmpty()) {
             error = "the rectangle lies outside the " + std::to_string(image.width()) + " x " +
@@ -184,9 +161,21 @@ bool runStep(Image& image, const Step& step, const Rect& area, std::ostream& out
         image = image.copy(kept);
         return true;
     }
+    bool operator()(const CountColorsStep&) const {
+        out << countColors(image, area) << "\n";
+        return true;
     }
-    error = "unknown step";
-    return false;
+
+    bool inPlace(void (*operation)(Image&, const Rect&)) const {
+        operation(image, area);
+        return true;
+    }
+};
+
+}  // namespace
+
+bool runStep(Image& image, const Step& step, const Rect& area, std::ostream& out, std::string& error) {
+    return std::visit(StepRunner{image, area, out, error}, step.params);
 }
 
 }  // namespace tarnel::batch

@@ -93,4 +93,22 @@ private:
     PixelMemory m_pixels;  // large images in large pages, recycled (core/pixel_memory.h)
 };
 
+// Runs operation(Image&) on the area (clipped to the image) as an image of
+// its own: on a copy of it, pasted back at its place, so that the operation
+// sees the area's own width and height and pixels outside it are neither
+// read nor changed. An area covering the whole image is worked on in place;
+// a null image or an area that misses it is left alone.
+template <typename Operation>
+void applyToArea(Image& image, const Rect& area, Operation&& operation) {
+    const Rect r = intersected(area, image.rect());
+    if (image.isNull() || r.isEmpty()) return;
+    if (r == image.rect()) {
+        operation(image);
+        return;
+    }
+    Image part = image.copy(r);
+    operation(part);
+    image.paste(part, r.left, r.top);
+}
+
 }  // namespace tarnel

@@ -37,4 +37,18 @@ private:
     int m_nextFresh = 0;
 };
 
+// A fresh image number for a temporary copy, freed when the scope ends.
+class TemporarySlot {
+public:
+    explicit TemporarySlot(ImageTable& table) : m_table(table), m_slot(table.add(Image())) {}
+    ~TemporarySlot() { m_table.free(m_slot); }
+    TemporarySlot(const TemporarySlot&) = delete;
+    TemporarySlot& operator=(const TemporarySlot&) = delete;
+    int slot() const { return m_slot; }
+
+private:
+    ImageTable& m_table;
+    int m_slot;
+};
+
 }  // namespace tarnel

@@ -1,7 +1,8 @@
 #pragma once
-// What a tool window's controller may ask of the document it works on: the
-// image table, the busy mask, the history, the view and the selection. The
-// editor implements it; controller tests implement it with a small fake.
+// What a command or a tool window's controller may ask of the document it
+// works on: the image table, the busy mask, the history, the view and the
+// selection. The editor implements it; command and controller tests
+// implement it with a small fake.
 //
 // The working image's revision changes whenever slot 4 gets new pixels
 // through the document (record, undo, redo, revert, reset); a tool that
@@ -43,6 +44,11 @@ public:
     virtual bool grabSelection(int slot) = 0;
     // The selection in working-image coordinates, or the whole working image.
     virtual Rect operationArea() const = 0;
+    // After the working image changed size: fits the view to it (which
+    // removes the selection) and redraws.
+    virtual void fitViewToImage() = 0;
+    // Back to mover mode: an active selection goes.
+    virtual void leaveSelectorMode() = 0;
 
     // The palette the last palette-producing method, palette refresh or
     // colour edit left (any length).

@@ -462,12 +462,7 @@ void blurFilterBuffer(Color* buffer, int width, int height, std::ptrdiff_t strid
 void blurImage(Image& image, int repeatCount) { detail::blurImage(image, repeatCount, detail::BlurSimd::Widest); }
 
 void blurImage(Image& image, const Rect& area, int repeatCount) {
-    const Rect r = intersected(area, image.rect());
-    if (image.isNull() || r.isEmpty()) return;
-    if (r == image.rect()) return blurImage(image, repeatCount);
-    Image part = image.copy(r);
-    blurImage(part, repeatCount);
-    image.paste(part, r.left, r.top);
+    applyToArea(image, area, [repeatCount](Image& part) { blurImage(part, repeatCount); });
 }
 
 namespace detail {

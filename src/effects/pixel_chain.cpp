@@ -248,6 +248,7 @@ struct EffectEntry {
     std::string_view menuText;
     std::string_view popupText;
     std::span<const ChainPrimitive> sequence;
+    int commandNumber;
 };
 
 constexpr P kScramble[] = {P::RowAccumulate, P::AntiDiagonalAccumulate, P::ColumnAccumulate, P::DiagonalAccumulate};
@@ -277,21 +278,21 @@ constexpr P kArtist[] = {P::AntiDiagonalDifference, P::Invert};
 
 // Indexed by Effect, in menu order.
 constexpr EffectEntry kEffects[kEffectCount] = {
-    {"Edge detect", "Edge detect", kEdgeDetect},
-    {"Pencil", "Pencil", kPencil},
-    {"Artist", "Artist", kArtist},
-    {"Glowie", "Glowie", kGlowie},
-    {"Blush", "Blush", kBlush},
-    {"Spacy", "Spacy", kSpacy},
-    {"Spectrum", "Spectrum", kSpectrum},
-    {"Scratch", "Scratch", kScratch},
-    {"Noise", "Noise", kNoise},
-    {"Phantom", "Phantom", kPhantom},
-    {"Demon", "Demon", kDemon},
-    {"Faded", "Faded", kFaded},
-    {"X-factor", "X-factor", kXFactor},
-    {"scramble", "Scramble", kScramble},
-    {"unscramble", "Unscramble", kUnscramble},
+    {"Edge detect", "Edge detect", kEdgeDetect, 4},
+    {"Pencil", "Pencil", kPencil, 2},
+    {"Artist", "Artist", kArtist, 14},
+    {"Glowie", "Glowie", kGlowie, 7},
+    {"Blush", "Blush", kBlush, 10},
+    {"Spacy", "Spacy", kSpacy, 8},
+    {"Spectrum", "Spectrum", kSpectrum, 11},
+    {"Scratch", "Scratch", kScratch, 6},
+    {"Noise", "Noise", kNoise, 3},
+    {"Phantom", "Phantom", kPhantom, 9},
+    {"Demon", "Demon", kDemon, 12},
+    {"Faded", "Faded", kFaded, 13},
+    {"X-factor", "X-factor", kXFactor, 5},
+    {"scramble", "Scramble", kScramble, 0},
+    {"unscramble", "Unscramble", kUnscramble, 1},
 };
 
 const EffectEntry& entryOf(Effect effect) { return kEffects[static_cast<int>(effect)]; }
@@ -318,18 +319,21 @@ void applyPrimitive(Image& image, ChainPrimitive primitive) {
 std::string_view effectMenuText(Effect effect) { return entryOf(effect).menuText; }
 std::string_view effectPopupText(Effect effect) { return entryOf(effect).popupText; }
 std::span<const ChainPrimitive> effectSequence(Effect effect) { return entryOf(effect).sequence; }
+int effectCommandNumber(Effect effect) { return entryOf(effect).commandNumber; }
+
+std::optional<Effect> effectAtCommandNumber(int number) {
+    for (const Effect effect : kAllEffects) {
+        if (effectCommandNumber(effect) == number) return effect;
+    }
+    return std::nullopt;
+}
 
 void applyEffect(Image& image, Effect effect) {
     for (ChainPrimitive primitive : effectSequence(effect)) applyPrimitive(image, primitive);
 }
 
 void applyEffect(Image& image, const Rect& area, Effect effect) {
-    const Rect r = intersected(area, image.rect());
-    if (image.isNull() || r.isEmpty()) return;
-    if (r == image.rect()) return applyEffect(image, effect);
-    Image part = image.copy(r);
-    applyEffect(part, effect);
-    image.paste(part, r.left, r.top);
+    applyToArea(image, area, [effect](Image& part) { applyEffect(part, effect); });
 }
 
 }  // namespace tarnel

@@ -25,6 +25,9 @@
 //   prefix difference   v'(pi) = v(pi) ^ v(p(i-1)), first unchanged.
 // Each difference undoes the accumulation of the same order exactly.
 
+#include <array>
+#include <cstddef>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -71,17 +74,26 @@ enum class Effect {
 };
 
 inline constexpr int kEffectCount = 15;
-inline constexpr Effect kAllEffects[kEffectCount] = {
-    Effect::EdgeDetect, Effect::Pencil, Effect::Artist,  Effect::Glowie,  Effect::Blush,
-    Effect::Spacy,      Effect::Spectrum, Effect::Scratch, Effect::Noise, Effect::Phantom,
-    Effect::Demon,      Effect::Faded,  Effect::XFactor, Effect::Scramble, Effect::Unscramble,
-};
+// Every effect, in menu order.
+inline constexpr auto kAllEffects = [] {
+    std::array<Effect, kEffectCount> effects{};
+    for (int i = 0; i < kEffectCount; ++i) effects[static_cast<std::size_t>(i)] = static_cast<Effect>(i);
+    return effects;
+}();
 
 // The text of the effect's entry in the main Effects menu ("Edge detect" ..
 // "scramble", "unscramble") and in the pop-up "effects..." submenu, which
 // capitalises "Scramble" and "Unscramble" and is otherwise the same.
 std::string_view effectMenuText(Effect effect);
 std::string_view effectPopupText(Effect effect);
+
+// The effect's place (0 .. kEffectCount-1) among the editor's effect
+// commands, whose ids follow this order rather than the menu's: scramble,
+// unscramble, Pencil, Noise, Edge detect, X-factor, Scratch, Glowie, Spacy,
+// Phantom, Blush, Spectrum, Demon, Faded, Artist. The effect at a place, or
+// nullopt outside 0 .. kEffectCount-1.
+int effectCommandNumber(Effect effect);
+std::optional<Effect> effectAtCommandNumber(int number);
 
 // The primitives the effect applies, left to right.
 std::span<const ChainPrimitive> effectSequence(Effect effect);

@@ -10,12 +10,12 @@ namespace tarnel {
 namespace {
 
 constexpr std::array<SaveFilter, 6> kSaveFilters = {{
-    {".png", ImageFormat::Png, kDefaultQualitySetting},
-    {".jpg", ImageFormat::Jpeg, 8},
-    {".jpeg", ImageFormat::Jpeg, 8},
-    {".jp2", ImageFormat::Jpeg2000, 3},
-    {".bmp", ImageFormat::Bmp, kDefaultQualitySetting},
-    {".png", ImageFormat::PngIndexed, kDefaultQualitySetting},
+    {".png", ImageFormat::Png, saveQualitySetting(ImageFormat::Png)},
+    {".jpg", ImageFormat::Jpeg, saveQualitySetting(ImageFormat::Jpeg)},
+    {".jpeg", ImageFormat::Jpeg, saveQualitySetting(ImageFormat::Jpeg)},
+    {".jp2", ImageFormat::Jpeg2000, saveQualitySetting(ImageFormat::Jpeg2000)},
+    {".bmp", ImageFormat::Bmp, saveQualitySetting(ImageFormat::Bmp)},
+    {".png", ImageFormat::PngIndexed, saveQualitySetting(ImageFormat::PngIndexed)},
 }};
 
 // Extensions that select a save filter, in the order they are compared.

@@ -22,6 +22,11 @@ DecodeResult decodeImage(std::span<const std::uint8_t> data, const DecodeLimits&
 // setting x 10, JPEG 2000 takes its rate from jpeg2000RateFor(setting); PNG
 // and BMP ignore it. Icons are read only.
 constexpr int kDefaultQualitySetting = 7;
+// The setting the editor saves a format with: 8 for JPEG (quality 80), 3
+// for JPEG 2000 (rate 20), the default for the others.
+constexpr int saveQualitySetting(ImageFormat format) {
+    return format == ImageFormat::Jpeg ? 8 : format == ImageFormat::Jpeg2000 ? 3 : kDefaultQualitySetting;
+}
 // Writes the encoded file to out as it goes; returns an empty string or the
 // reason it failed (out may then hold a part of the file).
 std::string encodeImage(const Image& image, ImageFormat format, int qualitySetting, ByteSink& out);

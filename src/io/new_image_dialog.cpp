@@ -9,11 +9,10 @@
 #include <string>
 
 #include "app/app_context_qt.h"
-#include "app/color_swatch_widget.h"
+#include "ui/color_swatch_widget.h"
 #include "app/command_ids.h"
-#include "app/main_window.h"
 #include "app/new_image_commands.h"
-#include "app/tool_dialog.h"
+#include "ui/tool_dialog.h"
 #include "core/field_value.h"
 #include "io/new_image.h"
 
@@ -67,7 +66,7 @@ private:
 // focus or input and closes itself.
 void showCopyNotice(AppContext& context, QPointer<QLabel>& notice) {
     if (notice) notice->close();
-    MainWindow& window = context.window();
+    QWidget& window = *context.mainWidget();
     const Image& working = context.editor().working();
     const QPoint frame = window.frameGeometry().topLeft();
     const Rect r = copyNoticeRect(frame.x(), frame.y(), working.width(), working.height());

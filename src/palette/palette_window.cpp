@@ -8,7 +8,6 @@
 
 #include "app/app_context_qt.h"
 #include "app/command_ids.h"
-#include "app/main_window.h"
 #include "document/slots.h"
 #include "palette/palette_colors.h"
 #include "palette/palette_session.h"
@@ -59,7 +58,7 @@ struct PaletteTool {
             closed();
             return;
         }
-        if (context.hasWindow()) context.window().setToggleState(kCmdPalette, true);
+        context.setToggleState(kCmdPalette, true);
         if (!window) {
             window = new PaletteWindow(context, session);
             window->show();
@@ -70,7 +69,7 @@ struct PaletteTool {
     // The close box, or the toggle turning the flag off.
     void closed() {
         session.close();
-        if (context.hasWindow()) context.window().setToggleState(kCmdPalette, false);
+        context.setToggleState(kCmdPalette, false);
         if (window) {
             // Inside the window's own close event: delete it once that returns.
             window->deleteLater();
@@ -91,9 +90,8 @@ PaletteWindow::PaletteWindow(AppContext& context, PaletteSession& session)
     setWindowFlags(Qt::Tool | Qt::MSWindowsFixedSizeDialogHint);
     setFixedClientSize(kSwatchImageWidth, kSwatchImageHeight);
     if (context.hasWindow()) {
-        const MainWindow& main = context.window();
-        const QPoint client = main.geometry().topLeft();
-        move(client.x() + kOffsetX, client.y() + main.metrics().toolbarHeight + kOffsetBelowToolbar);
+        const QPoint client = context.mainWidget()->geometry().topLeft();
+        move(client.x() + kOffsetX, client.y() + context.mainMetrics().toolbarHeight + kOffsetBelowToolbar);
     }
 }
 
@@ -121,13 +119,12 @@ void PaletteWindow::mouseReleaseEvent(QMouseEvent* event) {
 
 void installPaletteWindow(AppContext& context) {
     auto tool = std::make_shared<PaletteTool>(context);
-    Dispatch& d = context.dispatch();
-    d.set(kCmdPalette, [tool](int) { tool->toggle(); }, "palette");
-    d.set(kCmdShowPalette, [tool](int) { tool->toggle(); }, "show palette");
-    d.setWindowHandler(kWindowPalette, [tool](WindowEvent event) {
-        if (event == WindowEvent::Close) tool->closed();
-    });
-    context.addRefreshListener([tool] { tool->refresh(); });
+    installToolWindow(context, kWindowPalette, {{kCmdPalette, "palette"}, {kCmdShowPalette, "show palette"}},
+                      {.open = [tool] { tool->toggle(); },
+                       .event = [tool](WindowEvent event) {
+                           if (event == WindowEvent::Close) tool->closed();
+                       },
+                       .refresh = [tool] { tool->refresh(); }});
 }
 
 }  // namespace tarnel

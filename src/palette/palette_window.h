@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "app/tool_window.h"
+#include "ui/tool_window.h"
 
 namespace tarnel {
 

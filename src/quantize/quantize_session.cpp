@@ -37,7 +37,7 @@ std::string QuantizeSession::colorCountText(QuantizeMethod method, int value) {
     case QuantizeMethod::Popularity:
     case QuantizeMethod::Adaptive:
     case QuantizeMethod::Refined: return std::to_string(value);
-    default: return std::to_string(kQuantizeMethodColors[static_cast<std::size_t>(method)]);
+    default: return std::to_string(fixedColorCount(method));
     }
 }
 

@@ -35,7 +35,8 @@ struct QuantizeSettings {
     // The limits last used with Uniform (levels per channel), Popularity,
     // Adaptive and Refined (colours): the item data of the list's entries
     // 0, 1, 2 and 15.
-    std::array<int, 4> limits{3, 32, 32, 256};
+    std::array<int, 4> limits{kUniformLevelsDefault, kPaletteLimitDefault, kPaletteLimitDefault,
+                              kRefinedLimitDefault};
     bool dither = false;
     // The window's position relative to the main window's client area.
     int offsetX = 185;
@@ -47,7 +48,7 @@ struct QuantizeSettings {
 // kLimitMinimum..maximum, and the text shown, which for Uniform is the
 // colour count levels^3 rather than the value.
 struct LimitField {
-    int value = 3;
+    int value = kUniformLevelsDefault;
     int maximum = kUniformMaxLevels;
     bool enabled = true;
     std::string text = "27";

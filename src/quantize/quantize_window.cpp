@@ -14,8 +14,8 @@
 
 #include "app/app_context_qt.h"
 #include "app/command_ids.h"
-#include "app/main_window.h"
 #include "quantize/quantize_session.h"
+#include "ui/window_colors_qt.h"
 
 namespace tarnel {
 
@@ -25,7 +25,6 @@ constexpr const char* kTitle = "Quantize Colors";
 constexpr int kClientWidth = 160;
 constexpr int kClientHeight = 245;
 // Window colour: red 0x9D, green 0xCE, blue 0xCE.
-const QColor kWindowColour(0x9D, 0xCE, 0xCE);
 
 QPushButton* button(QWidget* parent, const char* text, const char* tip, ControlBox b) {
     return placed(new QPushButton(QString::fromLatin1(text), parent), b, tip);
@@ -81,7 +80,7 @@ QuantizeWindow::QuantizeWindow(AppContext& context, std::shared_ptr<QuantizeSess
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromLatin1(kTitle));
     setFixedClientSize(kClientWidth, kClientHeight);
-    setWindowColour(kWindowColour);
+    setWindowColour(kToolWindowColour);
 
     // Frames first, so that the controls lie above them.
     placed(new QGroupBox(QStringLiteral("STYLE"), this), {5, 5, 145, 55});
@@ -89,8 +88,8 @@ QuantizeWindow::QuantizeWindow(AppContext& context, std::shared_ptr<QuantizeSess
     placed(new QGroupBox(QStringLiteral("COLOR COUNT"), this), {5, 120, 145, 40});
 
     m_methods = new QComboBox(this);
-    for (const std::string_view name : kQuantizeMethodNames)
-        m_methods->addItem(QString::fromLatin1(name.data(), static_cast<int>(name.size())));
+    for (const QuantizeMethodRow& row : kQuantizeMethods)
+        m_methods->addItem(QString::fromLatin1(row.listName.data(), static_cast<int>(row.listName.size())));
     placed(m_methods, {10, 25, 135, 30});
 
     m_limit = new LimitSpinBox(this);
@@ -136,19 +135,6 @@ QuantizeWindow::QuantizeWindow(AppContext& context, std::shared_ptr<QuantizeSess
     connect(m_exit, &QPushButton::clicked, this, [this] { close(); });
 }
 
-template <typename Call>
-void QuantizeWindow::run(Call call) {
-    bool outOfMemory = false;
-    try {
-        LongWork busy(context().platform());
-        call();
-    } catch (const std::bad_alloc&) {
-        outOfMemory = true;
-    }
-    sync();
-    if (outOfMemory) context().platform().messageBox(kOutOfMemoryTitle, kOutOfMemoryText, MessageButtons::Ok);
-}
-
 void QuantizeWindow::sync() {
     const QuantizeSession& s = *m_session;
     const QuantizeSettings& settings = s.settings();
@@ -170,7 +156,7 @@ void installQuantizeWindow(AppContext& context) {
     auto window = std::make_shared<QPointer<QuantizeWindow>>();
     AppContext& c = context;
 
-    c.dispatch().set(kCmdQuantize, [&c, session, window](int) {
+    const auto open = [&c, session, window] {
         if (!session->open()) {
             if (*window) window->data()->raise();
             return;
@@ -181,26 +167,26 @@ void installQuantizeWindow(AppContext& context) {
         QTimer::singleShot(0, w, [&c, session, w] {
             const Size desktop = c.platform().desktopSize();
             const std::optional<ScreenPoint> at =
-                session->show(screenPoint(c.window().geometry().topLeft()), desktop.width, desktop.height,
-                              w->width(), w->height(), c.window().metrics().toolbarHeight);
+                session->show(screenPoint(c.mainWidget()->geometry().topLeft()), desktop.width, desktop.height,
+                              w->width(), w->height(), c.mainMetrics().toolbarHeight);
             if (at) w->move(at->x, at->y);
             w->sync();
             w->show();
         });
-    }, "quantize");
-
+    };
     // The close box and Exit.
-    c.dispatch().setWindowHandler(kWindowQuantize, [&c, session, window](WindowEvent event) {
+    const auto event = [&c, session, window](WindowEvent event) {
         if (event != WindowEvent::Close || !*window) return;
-        session->close(screenPoint(window->data()->pos()), screenPoint(c.window().geometry().topLeft()),
-                       c.window().metrics().toolbarHeight);
-    });
-
-    c.addRefreshListener([session, window] {
+        session->close(screenPoint(window->data()->pos()), screenPoint(c.mainWidget()->geometry().topLeft()),
+                       c.mainMetrics().toolbarHeight);
+    };
+    const auto refresh = [session, window] {
         if (!session->isOpen()) return;
         session->workspaceChanged();
         if (*window) window->data()->sync();
-    });
+    };
+    installToolWindow(c, kWindowQuantize, {{kCmdQuantize, "quantize"}},
+                      {.open = open, .event = event, .refresh = refresh});
 }
 
 }  // namespace tarnel

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "app/tool_window.h"
+#include "ui/tool_window.h"
 
 class QCheckBox;
 class QComboBox;
@@ -56,7 +56,7 @@ public:
     QuantizeWindow(AppContext& context, std::shared_ptr<QuantizeSession> session);
 
     // Shows what the session says.
-    void sync();
+    void sync() override;
 
     QComboBox* methodList() const { return m_methods; }
     LimitSpinBox* limitField() const { return m_limit; }
@@ -68,10 +68,6 @@ public:
     QPushButton* exitButton() const { return m_exit; }
 
 private:
-    // Runs a session call that may take long under the wait cursor, then syncs.
-    template <typename Call>
-    void run(Call call);
-
     std::shared_ptr<QuantizeSession> m_session;
     QComboBox* m_methods = nullptr;
     LimitSpinBox* m_limit = nullptr;

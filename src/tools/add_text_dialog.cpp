@@ -15,13 +15,14 @@
 #include <string>
 
 #include "app/app_context_qt.h"
-#include "app/color_swatch_widget.h"
+#include "ui/color_swatch_widget.h"
 #include "app/command_ids.h"
 #include "app/editor.h"
 #include "app/platform_qt.h"
-#include "app/tool_dialog.h"
-#include "tools/font_requester_dialog.h"
+#include "ui/tool_dialog.h"
+#include "ui/font_requester_dialog.h"
 #include "tools/text_bitmap.h"
+#include "ui/window_colors_qt.h"
 
 namespace tarnel {
 
@@ -51,7 +52,6 @@ private:
 
 TextFont textFontOf(const TextSettings& s) { return TextFont{s.fontName, s.fontSize, s.styleFlags, s.front}; }
 
-QColor qColorOf(Color c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
 
 // The text box takes only text from the clipboard or a drop. Qt's own
 // insertion dereferences what data without text lacks, so an empty
@@ -192,8 +192,8 @@ private:
         m_front->setColor(s.front);
         m_back->setColor(s.back);
         QPalette palette = m_text->palette();
-        palette.setColor(QPalette::Text, qColorOf(s.front));
-        palette.setColor(QPalette::Base, qColorOf(s.back));
+        palette.setColor(QPalette::Text, toQColor(s.front));
+        palette.setColor(QPalette::Base, toQColor(s.back));
         m_text->setPalette(palette);
     }
 

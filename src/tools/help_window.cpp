@@ -9,6 +9,7 @@
 
 #include "app/app_context_qt.h"
 #include "app/command_ids.h"
+#include "ui/tool_window.h"
 #include "tools/help_text.h"
 
 namespace tarnel {
@@ -95,7 +96,7 @@ void help(AppContext& context, HelpState& state) {
 
 void installHelpWindow(AppContext& context) {
     auto state = std::make_shared<HelpState>();
-    context.dispatch().set(kCmdHelp, [&context, state](int) { help(context, *state); }, "help");
+    installToolWindow(context, kWindowHelp, {{kCmdHelp, "help"}}, {.open = [&context, state] { help(context, *state); }});
 }
 
 }  // namespace tarnel

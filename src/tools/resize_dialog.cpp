@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "app/app_context_qt.h"
-#include "app/color_swatch_widget.h"
+#include "ui/color_swatch_widget.h"
 #include "app/command_ids.h"
-#include "app/tool_dialog.h"
+#include "ui/tool_dialog.h"
 #include "tools/canvas_size.h"
 #include "tools/resize.h"
 #include "tools/size_fields.h"

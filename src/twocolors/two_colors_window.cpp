@@ -13,9 +13,9 @@
 
 #include "app/app_context_qt.h"
 #include "app/command_ids.h"
-#include "app/main_window.h"
 #include "document/slots.h"
 #include "twocolors/two_colors_session.h"
+#include "ui/window_colors_qt.h"
 
 namespace tarnel {
 
@@ -25,7 +25,6 @@ constexpr const char* kTitle = "Two Colors";
 constexpr int kClientWidth = 287;
 constexpr int kClientHeight = 170;
 // Window colour: red 0xA5, green 0xBF, blue 0xDA.
-const QColor kWindowColour(0xA5, 0xBF, 0xDA);
 
 
 class PlatformColorRequester final : public ColorRequester {
@@ -73,7 +72,7 @@ TwoColorsWindow::TwoColorsWindow(AppContext& context, std::shared_ptr<TwoColorsS
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromLatin1(kTitle));
     setFixedClientSize(kClientWidth, kClientHeight);
-    setWindowColour(kWindowColour);
+    setWindowColour(kMainWindowColour);
 
     // Frames first, so that the controls lie above them.
     placed(new QGroupBox(QStringLiteral("Dither"), this), {10, 5, 267, 50});
@@ -179,7 +178,7 @@ void installTwoColorsWindow(AppContext& context) {
     const std::shared_ptr<TwoColorsSession> session(tool, &tool->session);
     AppContext& c = context;
 
-    c.dispatch().set(kCmdTwoColors, [&c, tool, session](int) {
+    const auto open = [&c, tool, session] {
         if (!tool->session.open()) {
             if (tool->window) tool->window->raise();
             return;
@@ -190,24 +189,24 @@ void installTwoColorsWindow(AppContext& context) {
         if (c.hasWindow()) {
             // Centred once the frame around it is known.
             const QRect frame = w->frameGeometry();
-            w->move(c.window().frameGeometry().center() - (frame.center() - frame.topLeft()));
+            w->move(c.mainWidget()->frameGeometry().center() - (frame.center() - frame.topLeft()));
         }
-    }, "two colors");
-
+    };
     // Cancel, OK and the close box end in Close; the first check follows
     // the window's first event, Show.
-    c.dispatch().setWindowHandler(kWindowTwoColors, [tool](WindowEvent event) {
+    const auto event = [tool](WindowEvent event) {
         if (event == WindowEvent::Close) tool->session.close();
         if (event == WindowEvent::Show && tool->window) tool->window->scheduleCheck();
-    });
-
+    };
     // Undo, Revert, Load or a command that ignores the busy test changed
     // the working image: the preview is rebuilt from it.
-    c.addRefreshListener([tool] {
+    const auto refresh = [tool] {
         if (!tool->session.isOpen()) return;
         tool->session.workspaceChanged();
         if (tool->window) tool->window->scheduleCheck();
-    });
+    };
+    installToolWindow(c, kWindowTwoColors, {{kCmdTwoColors, "two colors"}},
+                      {.open = open, .event = event, .refresh = refresh});
 }
 
 }  // namespace tarnel

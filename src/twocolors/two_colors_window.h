@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "app/tool_window.h"
+#include "ui/tool_window.h"
 
 class QGroupBox;
 class QPushButton;
@@ -45,7 +45,7 @@ public:
     TwoColorsWindow(AppContext& context, std::shared_ptr<TwoColorsSession> session);
 
     // Shows what the session says.
-    void sync();
+    void sync() override;
     // The end of every event: runs a due check under the wait cursor and
     // arms the timer for the next one.
     void afterEvent();

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <tuple>
 
-#include "adjust/rounding.h"
+#include "core/rounding.h"
 #include "common/test_images.h"
 #include "common/thread_check.h"
 

@@ -11,6 +11,8 @@
 #include "app/command_ids.h"
 #include "app/editor.h"
 #include "app/editor_fixture.h"
+#include "effects/effect_commands.h"
+#include "transform/transform_commands.h"
 #include "core/pixel_memory.h"
 #include "common/test_images.h"
 #include "effects/gaussian_blur.h"
@@ -113,11 +115,11 @@ TEST_F(ImageCommandsFixture, NegativeOnASelectionThenUndoKeepsWindowAndSelection
 // records a snapshot of the whole image while keeping the selection.
 TEST_F(ImageCommandsFixture, InPlaceCommandsWorkOnTheSelectedAreaOnly) {
     using Algorithm = void (*)(Image&, const Rect&);
-    const std::vector<std::pair<void (*)(Editor&), Algorithm>> cases = {
+    const std::vector<std::pair<void (*)(Workspace&), Algorithm>> cases = {
         {rotate180Command, [](Image& i, const Rect& r) { rotate180(i, r); }},
         {flipCommand, [](Image& i, const Rect& r) { flip(i, r); }},
         {mirrorCommand, [](Image& i, const Rect& r) { mirror(i, r); }},
-        {[](Editor& e) { grayScaleCommand(e); }, [](Image& i, const Rect& r) { grayScale(i, r); }},
+        {[](Workspace& w) { grayScaleCommand(w); }, [](Image& i, const Rect& r) { grayScale(i, r); }},
     };
     loadAndSelect(32);
     int recorded = editor.history().size();
@@ -185,7 +187,7 @@ TEST_F(ImageCommandsFixture, EffectOnASelectionEqualsTheEffectOfTheCutOut) {
         Image expected = before;
         expected.paste(part, kArea.left, kArea.top);
 
-        effectCommand(editor, id);
+        effectCommand(editor, *effectForCommand(id));
         EXPECT_EQ(editor.working(), expected) << id;
         expectOutsideUnchanged(before, editor.working(), kArea);
         EXPECT_EQ(lastSnapshot(), expected) << id;
@@ -198,9 +200,9 @@ TEST_F(ImageCommandsFixture, EffectOnASelectionEqualsTheEffectOfTheCutOut) {
 TEST_F(ImageCommandsFixture, ScrambleAndUnscrambleOfTheSameSelectionRestoreIt) {
     loadAndSelect();
     const Image before = editor.working();
-    effectCommand(editor, kCmdScramble);
+    effectCommand(editor, Effect::Scramble);
     EXPECT_NE(editor.working(), before);
-    effectCommand(editor, kCmdUnscramble);
+    effectCommand(editor, Effect::Unscramble);
     EXPECT_EQ(editor.working(), before);
     EXPECT_EQ(editor.history().size(), 3);
 }
@@ -242,7 +244,7 @@ TEST_F(ImageCommandsFixture, WhileQuantizeIsOpenBlurAndEffectsWaitButNegativeRun
     const int repaints = platform.repaintCount;
 
     EXPECT_FALSE(gaussianBlurCommand(editor));
-    effectCommand(editor, kCmdPencil);
+    effectCommand(editor, Effect::Pencil);
     EXPECT_EQ(editor.working(), picture);
     EXPECT_EQ(editor.history().size(), 1);
     EXPECT_EQ(platform.repaintCount, repaints) << "a refused command does not redraw";
@@ -263,7 +265,7 @@ TEST_F(ImageCommandsFixture, CommandsWithoutAWorkingImageDoNothing) {
     EXPECT_FALSE(rotateRightCommand(editor));
     negativeCommand(editor);
     flipCommand(editor);
-    effectCommand(editor, kCmdArtist);
+    effectCommand(editor, Effect::Artist);
     EXPECT_FALSE(gaussianBlurCommand(editor));
     EXPECT_EQ(countColorsCommand(editor), -1);
     EXPECT_FALSE(editor.hasWorking());

@@ -4,6 +4,7 @@
 
 #include "app/fake_platform.h"
 #include "app/view.h"
+#include "core/rounding.h"
 #include "core/alpha_blend.h"
 
 namespace tarnel {

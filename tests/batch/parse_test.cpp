@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <variant>
+
 #include "batch/batch.h"
 
 namespace tarnel::batch {
@@ -12,6 +14,15 @@ Step parsed(const std::string& text) {
     const auto step = parseStep(text, error);
     EXPECT_TRUE(step.has_value()) << text << ": " << error;
     return step.value_or(Step{});
+}
+
+// The parsed step's parameters, which must be of kind Params.
+template <typename Params>
+Params parsedAs(const std::string& text) {
+    const Step step = parsed(text);
+    EXPECT_TRUE(std::holds_alternative<Params>(step.params)) << text;
+    const Params* params = std::get_if<Params>(&step.params);
+    return params ? *params : Params{};
 }
 
 std::string rejected(const std::string& text) {
@@ -27,32 +38,32 @@ TEST(BatchParse, QuantizeMethodsMapToTheMethodList) {
     const char* names[] = {"uniform", "popularity", "adaptive", "cga", "ega", "trucolor", "human", "neuquant",
                            "flat8", "flat64", "flat512", "flat4096", "lemon", "berry", "ocean", "refined"};
     for (int i = 0; i < 16; ++i) {
-        const Step step = parsed(std::string("quantize=") + names[i]);
-        EXPECT_EQ(step.kind, StepKind::Quantize);
+        const auto step = parsedAs<QuantizeStep>(std::string("quantize=") + names[i]);
+        EXPECT_EQ(parsed(std::string("quantize=") + names[i]).kind(), StepKind::Quantize);
         EXPECT_EQ(static_cast<int>(step.method), i) << names[i];
         EXPECT_FALSE(step.quantize.dither);
     }
-    EXPECT_EQ(parsed("quantize=NeuQuant").method, QuantizeMethod::Neuquant256);
+    EXPECT_EQ(parsedAs<QuantizeStep>("quantize=NeuQuant").method, QuantizeMethod::Neuquant256);
 }
 
 TEST(BatchParse, QuantizeLimitsDefaultsAndRanges) {
-    EXPECT_EQ(parsed("quantize=uniform").quantize.limit, 3);
-    EXPECT_EQ(parsed("quantize=popularity").quantize.limit, 32);
-    EXPECT_EQ(parsed("quantize=adaptive").quantize.limit, 32);
-    EXPECT_EQ(parsed("quantize=refined").quantize.limit, 256);
-    EXPECT_EQ(parsed("quantize=Refined,2").quantize.limit, 2);
-    EXPECT_EQ(parsed("quantize=uniform,16").quantize.limit, 16);
-    EXPECT_EQ(parsed("quantize=uniform,2").quantize.limit, 2);
-    EXPECT_EQ(parsed("quantize=adaptive,256").quantize.limit, 256);
-    EXPECT_EQ(parsed("quantize=popularity,2").quantize.limit, 2);
+    EXPECT_EQ(parsedAs<QuantizeStep>("quantize=uniform").quantize.limit, 3);
+    EXPECT_EQ(parsedAs<QuantizeStep>("quantize=popularity").quantize.limit, 32);
+    EXPECT_EQ(parsedAs<QuantizeStep>("quantize=adaptive").quantize.limit, 32);
+    EXPECT_EQ(parsedAs<QuantizeStep>("quantize=refined").quantize.limit, 256);
+    EXPECT_EQ(parsedAs<QuantizeStep>("quantize=Refined,2").quantize.limit, 2);
+    EXPECT_EQ(parsedAs<QuantizeStep>("quantize=uniform,16").quantize.limit, 16);
+    EXPECT_EQ(parsedAs<QuantizeStep>("quantize=uniform,2").quantize.limit, 2);
+    EXPECT_EQ(parsedAs<QuantizeStep>("quantize=adaptive,256").quantize.limit, 256);
+    EXPECT_EQ(parsedAs<QuantizeStep>("quantize=popularity,2").quantize.limit, 2);
 
-    const Step dithered = parsed("quantize=adaptive,64,dither");
+    const auto dithered = parsedAs<QuantizeStep>("quantize=adaptive,64,dither");
     EXPECT_EQ(dithered.quantize.limit, 64);
     EXPECT_TRUE(dithered.quantize.dither);
-    EXPECT_TRUE(parsed("quantize=popularity,dither,12").quantize.dither);
-    EXPECT_EQ(parsed("quantize=popularity,dither,12").quantize.limit, 12);
-    EXPECT_TRUE(parsed("quantize=cga,dither").quantize.dither);
-    const Step refined = parsed("quantize=refined,dither");
+    EXPECT_TRUE(parsedAs<QuantizeStep>("quantize=popularity,dither,12").quantize.dither);
+    EXPECT_EQ(parsedAs<QuantizeStep>("quantize=popularity,dither,12").quantize.limit, 12);
+    EXPECT_TRUE(parsedAs<QuantizeStep>("quantize=cga,dither").quantize.dither);
+    const auto refined = parsedAs<QuantizeStep>("quantize=refined,dither");
     EXPECT_EQ(refined.quantize.limit, 256);
     EXPECT_TRUE(refined.quantize.dither);
 
@@ -77,15 +88,15 @@ TEST(BatchParse, QuantizeLimitsDefaultsAndRanges) {
 }
 
 TEST(BatchParse, SimpleStepsTakeNoValue) {
-    EXPECT_EQ(parsed("blur").kind, StepKind::Blur);
-    EXPECT_EQ(parsed("rotate-right").kind, StepKind::RotateRight);
-    EXPECT_EQ(parsed("rotate-left").kind, StepKind::RotateLeft);
-    EXPECT_EQ(parsed("rotate-180").kind, StepKind::Rotate180);
-    EXPECT_EQ(parsed("flip").kind, StepKind::Flip);
-    EXPECT_EQ(parsed("mirror").kind, StepKind::Mirror);
-    EXPECT_EQ(parsed("negative").kind, StepKind::Negative);
-    EXPECT_EQ(parsed("gray").kind, StepKind::Gray);
-    EXPECT_EQ(parsed("count-colors").kind, StepKind::CountColors);
+    EXPECT_EQ(parsed("blur").kind(), StepKind::Blur);
+    EXPECT_EQ(parsed("rotate-right").kind(), StepKind::RotateRight);
+    EXPECT_EQ(parsed("rotate-left").kind(), StepKind::RotateLeft);
+    EXPECT_EQ(parsed("rotate-180").kind(), StepKind::Rotate180);
+    EXPECT_EQ(parsed("flip").kind(), StepKind::Flip);
+    EXPECT_EQ(parsed("mirror").kind(), StepKind::Mirror);
+    EXPECT_EQ(parsed("negative").kind(), StepKind::Negative);
+    EXPECT_EQ(parsed("gray").kind(), StepKind::Gray);
+    EXPECT_EQ(parsed("count-colors").kind(), StepKind::CountColors);
     rejected("blur=3");
     rejected("flip=1");
     rejected("rotate");
@@ -96,9 +107,9 @@ TEST(BatchParse, EffectNamesFollowTheMenu) {
     const char* names[] = {"edge-detect", "pencil", "artist", "glowie", "blush", "spacy", "spectrum", "scratch",
                            "noise", "phantom", "demon", "faded", "x-factor", "scramble", "unscramble"};
     for (int i = 0; i < kEffectCount; ++i) {
-        EXPECT_EQ(parsed(std::string("effect=") + names[i]).effect, kAllEffects[i]) << names[i];
+        EXPECT_EQ(parsedAs<EffectStep>(std::string("effect=") + names[i]).effect, kAllEffects[i]) << names[i];
     }
-    EXPECT_EQ(parsed("effect=Artist").effect, Effect::Artist);
+    EXPECT_EQ(parsedAs<EffectStep>("effect=Artist").effect, Effect::Artist);
     rejected("effect=edge detect");
     rejected("effect=blur");
     rejected("effect=");
@@ -106,15 +117,15 @@ TEST(BatchParse, EffectNamesFollowTheMenu) {
 }
 
 TEST(BatchParse, BrightnessDefaultsAreTheWindows) {
-    const Step step = parsed("brightness=40");
-    EXPECT_EQ(step.kind, StepKind::Brightness);
+    const auto step = parsedAs<BrightnessStep>("brightness=40");
+    EXPECT_EQ(parsed("brightness=40").kind(), StepKind::Brightness);
     EXPECT_EQ(step.value, 40);
     EXPECT_EQ(step.brightness.limit, BrightnessLimit::HoldRatio);
     EXPECT_TRUE(step.brightness.ratio);
     EXPECT_TRUE(step.brightness.proportional);
     EXPECT_TRUE(step.brightness.red && step.brightness.green && step.brightness.blue);
 
-    const Step all = parsed("brightness=-128,wrap,equal,flat,rb");
+    const auto all = parsedAs<BrightnessStep>("brightness=-128,wrap,equal,flat,rb");
     EXPECT_EQ(all.value, -128);
     EXPECT_EQ(all.brightness.limit, BrightnessLimit::Wrap);
     EXPECT_FALSE(all.brightness.ratio);
@@ -124,7 +135,7 @@ TEST(BatchParse, BrightnessDefaultsAreTheWindows) {
     EXPECT_TRUE(all.brightness.blue);
 
     // Options in any order.
-    const Step mixed = parsed("brightness=128,g,clamp,proportional");
+    const auto mixed = parsedAs<BrightnessStep>("brightness=128,g,clamp,proportional");
     EXPECT_EQ(mixed.brightness.limit, BrightnessLimit::Clamp);
     EXPECT_FALSE(mixed.brightness.red);
     EXPECT_TRUE(mixed.brightness.green);
@@ -139,9 +150,9 @@ TEST(BatchParse, BrightnessDefaultsAreTheWindows) {
 }
 
 TEST(BatchParse, ContrastRange) {
-    EXPECT_EQ(parsed("contrast=-100").value, -100);
-    EXPECT_EQ(parsed("contrast=100").value, 100);
-    EXPECT_EQ(parsed("contrast=+25").value, 25);
+    EXPECT_EQ(parsedAs<ContrastStep>("contrast=-100").value, -100);
+    EXPECT_EQ(parsedAs<ContrastStep>("contrast=100").value, 100);
+    EXPECT_EQ(parsedAs<ContrastStep>("contrast=+25").value, 25);
     rejected("contrast=101");
     rejected("contrast=-101");
     rejected("contrast=10,20");
@@ -149,23 +160,23 @@ TEST(BatchParse, ContrastRange) {
 }
 
 TEST(BatchParse, TwoColorsForms) {
-    const Step plain = parsed("two-colors");
+    const auto plain = parsedAs<TwoColorsStep>("two-colors");
     EXPECT_EQ(plain.slider, 128);
     EXPECT_EQ(plain.twoColors.threshold, 128);
     EXPECT_EQ(plain.twoColors.dither, TwoColorDither::None);
     EXPECT_EQ(plain.twoColors.color1, 0x000000u);
     EXPECT_EQ(plain.twoColors.color2, 0xFFFFFFu);
 
-    const Step full = parsed("two-colors=200,sierra,FF0000,0000ff");
+    const auto full = parsedAs<TwoColorsStep>("two-colors=200,sierra,FF0000,0000ff");
     EXPECT_EQ(full.slider, 200);
     EXPECT_EQ(full.twoColors.threshold, 56);  // the slider works as a brightness control
     EXPECT_EQ(full.twoColors.dither, TwoColorDither::SierraLite);
     EXPECT_EQ(full.twoColors.color1, rgb(255, 0, 0));  // red first in the text
     EXPECT_EQ(full.twoColors.color2, rgb(0, 0, 255));
 
-    EXPECT_EQ(parsed("two-colors=0,ordered").twoColors.dither, TwoColorDither::Ordered);
-    EXPECT_EQ(parsed("two-colors=256").twoColors.threshold, 0);
-    EXPECT_EQ(parsed("two-colors=90,102030,405060").twoColors.color1, rgb(0x10, 0x20, 0x30));
+    EXPECT_EQ(parsedAs<TwoColorsStep>("two-colors=0,ordered").twoColors.dither, TwoColorDither::Ordered);
+    EXPECT_EQ(parsedAs<TwoColorsStep>("two-colors=256").twoColors.threshold, 0);
+    EXPECT_EQ(parsedAs<TwoColorsStep>("two-colors=90,102030,405060").twoColors.color1, rgb(0x10, 0x20, 0x30));
 
     rejected("two-colors=257");
     rejected("two-colors=-1");
@@ -175,13 +186,13 @@ TEST(BatchParse, TwoColorsForms) {
 }
 
 TEST(BatchParse, SizesAreForcedIntoTheDialogLimits) {
-    const Step resize = parsed("resize=960x540");
+    const auto resize = parsedAs<ResizeStep>("resize=960x540");
     EXPECT_EQ(resize.width, 960);
     EXPECT_EQ(resize.height, 540);
-    const Step small = parsed("resize=10x10");
+    const auto small = parsedAs<ResizeStep>("resize=10x10");
     EXPECT_EQ(small.width, 16);
     EXPECT_EQ(small.height, 16);
-    const Step large = parsed("resize=5000X2");
+    const auto large = parsedAs<ResizeStep>("resize=5000X2");
     EXPECT_EQ(large.width, 4096);
     EXPECT_EQ(large.height, 16);
     rejected("resize=0x10");
@@ -189,21 +200,21 @@ TEST(BatchParse, SizesAreForcedIntoTheDialogLimits) {
     rejected("resize=100x");
     rejected("resize=axb");
 
-    const Step canvas = parsed("canvas=120x80");
+    const auto canvas = parsedAs<CanvasStep>("canvas=120x80");
     EXPECT_EQ(canvas.width, 120);
     EXPECT_EQ(canvas.anchor, 5);
     EXPECT_EQ(canvas.background, 0x000000u);
-    const Step anchored = parsed("canvas=120x80,9,FFFFFF");
+    const auto anchored = parsedAs<CanvasStep>("canvas=120x80,9,FFFFFF");
     EXPECT_EQ(anchored.anchor, 9);
     EXPECT_EQ(anchored.background, 0xFFFFFFu);
-    EXPECT_EQ(parsed("canvas=120x80,00FF00,top-left").anchor, 1);
-    EXPECT_EQ(parsed("canvas=120x80,bottom-right").anchor, 9);
+    EXPECT_EQ(parsedAs<CanvasStep>("canvas=120x80,00FF00,top-left").anchor, 1);
+    EXPECT_EQ(parsedAs<CanvasStep>("canvas=120x80,bottom-right").anchor, 9);
     rejected("canvas=120x80,0");
     rejected("canvas=120x80,10");
     rejected("canvas=120x80,middle");
     rejected("canvas=120x80,1,2");
 
-    const Step crop = parsed("crop=10,20,30,40");
+    const auto crop = parsedAs<CropStep>("crop=10,20,30,40");
     EXPECT_EQ(crop.rect, (Rect{10, 20, 39, 59}));
     rejected("crop=10,20,0,40");
     rejected("crop=10,20,30");

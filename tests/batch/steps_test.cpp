@@ -157,7 +157,7 @@ TEST(BatchSteps, FiltersWorkOnTheAreaAsAnImageOfItsOwn) {
     for (const char* text : {"blur", "effect=x-factor", "effect=scratch"}) {
         Image part = source.copy(kInner);
         if (std::string(text) == "blur") blurImage(part, kMenuBlurRepeatCount);
-        else applyEffect(part, stepOf(text).effect);
+        else applyEffect(part, std::get<EffectStep>(stepOf(text).params).effect);
         expected = source;
         expected.paste(part, kInner.left, kInner.top);
         const Image result = applied(source, text, kInner);

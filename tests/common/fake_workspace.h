@@ -19,6 +19,8 @@ public:
     std::uint64_t revision = 1;
     int records = 0;
     int shown = kSlotWorking;
+    int fits = 0;
+    bool selectorMode = true;
     std::optional<Rect> selection;  // in the shown image's coordinates
     std::vector<Color> palette;
     std::function<void()> onRedraw;  // the editor refreshes the tool windows here
@@ -46,6 +48,14 @@ public:
         const Image* working = table.find(kSlotWorking);
         if (!working) return Rect{};
         return selection ? *selection : working->rect();
+    }
+    void fitViewToImage() override {
+        ++fits;
+        selection.reset();
+    }
+    void leaveSelectorMode() override {
+        selectorMode = false;
+        selection.reset();
     }
     std::vector<Color>& currentPalette() override { return palette; }
 };

@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "app/app_context_qt.h"
-#include "app/color_swatch_widget.h"
+#include "ui/color_swatch_widget.h"
 #include "app/command_ids.h"
 #include "app/main_window.h"
 #include "common/started_editor_qt.h"

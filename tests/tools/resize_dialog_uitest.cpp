@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "app/app_context_qt.h"
-#include "app/color_swatch_widget.h"
+#include "ui/color_swatch_widget.h"
 #include "app/command_ids.h"
 #include "common/started_editor_qt.h"
 #include "common/test_images.h"

@@ -1,9 +1,10 @@
-#include "app/tool_window.h"
+#include "ui/tool_window.h"
 
 #include <QCloseEvent>
 
+#include <new>
+
 #include "app/app_context_qt.h"
-#include "app/main_window.h"
 
 namespace tarnel {
 
@@ -11,7 +12,7 @@ namespace {
 
 QWidget* ownerOf(AppContext& context, QWidget* parent) {
     if (parent) return parent;
-    return context.hasWindow() ? &context.window() : nullptr;
+    return context.mainWidget();
 }
 
 }  // namespace
@@ -23,6 +24,29 @@ ToolWindow::ToolWindow(AppContext& context, int windowNumber, QWidget* parent)
 
 ToolWindow::~ToolWindow() {
     if (m_context.toolWindow(m_number) == this) m_context.registerWindow(m_number, nullptr);
+}
+
+void installToolWindow(AppContext& context, int windowNumber, std::initializer_list<ToolCommand> commands,
+                       ToolWindowHooks hooks) {
+    Dispatch& dispatch = context.dispatch();
+    if (hooks.open) {
+        for (const ToolCommand& command : commands)
+            dispatch.set(command.id, [open = hooks.open](int) { open(); }, command.name);
+    }
+    if (hooks.event) dispatch.setWindowHandler(windowNumber, std::move(hooks.event));
+    if (hooks.refresh) context.addRefreshListener(std::move(hooks.refresh));
+}
+
+void ToolWindow::run(const std::function<void()>& call) {
+    bool outOfMemory = false;
+    try {
+        LongWork busy(m_context.platform());
+        call();
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+    }
+    sync();
+    if (outOfMemory) m_context.platform().messageBox(kOutOfMemoryTitle, kOutOfMemoryText, MessageButtons::Ok);
 }
 
 void ToolWindow::setWindowColour(const QColor& colour) {

@@ -1,4 +1,4 @@
-#include "tools/font_requester_dialog.h"
+#include "ui/font_requester_dialog.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -11,8 +11,9 @@
 
 #include <array>
 
-#include "app/color_swatch_widget.h"
+#include "ui/color_swatch_widget.h"
 #include "app/platform_qt.h"
+#include "ui/window_colors_qt.h"
 
 namespace tarnel {
 
@@ -81,7 +82,7 @@ std::optional<TextFont> runFontRequester(QWidget* parent, const TextFont& initia
         sample->setFont(font);
         QPalette palette = sample->palette();
         const Color c = swatch->color();
-        palette.setColor(QPalette::WindowText, QColor(redOf(c), greenOf(c), blueOf(c)));
+        palette.setColor(QPalette::WindowText, toQColor(c));
         sample->setPalette(palette);
     };
     swatch->onClicked = [&] {

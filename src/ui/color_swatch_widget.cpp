@@ -1,4 +1,5 @@
-#include "app/color_swatch_widget.h"
+#include "ui/color_swatch_widget.h"
+#include "ui/window_colors_qt.h"
 
 #include <QMouseEvent>
 
@@ -14,7 +15,7 @@ ColorSwatchWidget::ColorSwatchWidget(QWidget* parent) : QFrame(parent) {
 void ColorSwatchWidget::setColor(Color color) {
     m_color = color & kColorMask;
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(redOf(m_color), greenOf(m_color), blueOf(m_color)));
+    palette.setColor(QPalette::Window, toQColor(m_color));
     setPalette(palette);
     update();
 }

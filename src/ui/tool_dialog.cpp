@@ -1,4 +1,4 @@
-#include "app/tool_dialog.h"
+#include "ui/tool_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -6,18 +6,17 @@
 
 #include "app/app_context_qt.h"
 #include "app/editor.h"
-#include "app/main_window.h"
+#include "ui/window_colors_qt.h"
 
 namespace tarnel {
 
 namespace {
 
 // Red 0xA5, green 0xBF, blue 0xDA.
-const QColor kDialogColour(0xA5, 0xBF, 0xDA);
 constexpr int kControlWidth = 60;
 constexpr int kControlHeight = 25;
 
-QWidget* ownerOf(AppContext& context) { return context.hasWindow() ? &context.window() : nullptr; }
+QWidget* ownerOf(AppContext& context) { return context.mainWidget(); }
 
 }  // namespace
 
@@ -31,7 +30,7 @@ ToolDialog::ToolDialog(AppContext& context, const char* title, int clientWidth, 
     setWindowTitle(QString::fromLatin1(title));
     setFixedSize(clientWidth, clientHeight);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, kDialogColour);
+    palette.setColor(QPalette::Window, kMainWindowColour);
     setPalette(palette);
     setAutoFillBackground(true);
     m_context.editor().busyMask().set(m_flag);

@@ -4,19 +4,49 @@
 // window, known to the context by its window number, whose close, size,
 // show and hide events reach the dispatcher's handler of that number.
 //
+// Every tool window is bound to the running editor through
+// installToolWindow(): the commands that open it, its window events and what
+// it does when the view changes.
+//
 //     class HistogramWindow final : public ToolWindow {
 //     public:
 //         explicit HistogramWindow(AppContext& c) : ToolWindow(c, kWindowHistogram) { ... }
 //     };
-//     context.dispatch().setWindowHandler(kWindowHistogram, [&](WindowEvent e) { ... });
+//     installToolWindow(context, kWindowHistogram, {{kCmdHistogram, "histogram"}},
+//                       {.open = [tool] { tool->toggle(); }, .event = ..., .refresh = ...});
 
 #include <QColor>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+#include <initializer_list>
+
+#include "app/dispatch.h"
+
 namespace tarnel {
 
 class AppContext;
+
+// A command that opens (or toggles) a tool window, and its name in the
+// dispatcher.
+struct ToolCommand {
+    int id;
+    const char* name;
+};
+
+// What a tool window does on its commands, on its own window events (the
+// close box, Show) and after every view redraw, selection change and nudge.
+// Any of them may be empty.
+struct ToolWindowHooks {
+    std::function<void()> open = {};
+    std::function<void(WindowEvent)> event = {};
+    std::function<void()> refresh = {};
+};
+
+// Binds the commands, the window number's events and the refresh to context.
+void installToolWindow(AppContext& context, int windowNumber, std::initializer_list<ToolCommand> commands,
+                       ToolWindowHooks hooks);
 
 // A control's place in its window's client area, in pixels.
 struct ControlBox {
@@ -44,6 +74,14 @@ public:
     void setFixedClientSize(int width, int height) { setFixedSize(width, height); }
     // Fills the client area with colour.
     void setWindowColour(const QColor& colour);
+
+    // Shows what the window's controller says; run() calls it after every call.
+    virtual void sync() {}
+    // Runs a call of the window's controller (which may take long) under the
+    // wait cursor, then sync(). Short of memory the controller leaves the
+    // document as it was, and the window says "Not enough memory" after the
+    // sync.
+    void run(const std::function<void()>& call);
 
 protected:
     bool event(QEvent* event) override;
