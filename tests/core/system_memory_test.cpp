@@ -9,6 +9,14 @@
 #include <cstdlib>
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TARNEL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARNEL_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace tarnel {
 namespace {
 
@@ -17,6 +25,8 @@ namespace {
 TEST(SystemMemory, AnAddressSpaceLimitBoundsTheUsableMemory) {
 #if !defined(__unix__)
     GTEST_SKIP() << "setrlimit is a POSIX call: there is no address-space limit to set here";
+#elif defined(TARNEL_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: it cannot run under a limit";
 #else
     const std::size_t physical = physicalMemoryBytes();
     ASSERT_GT(physical, 0u);
