@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libpng-dev zlib1g-dev libjpeg-dev libopenjp2-7-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang clang-format-14 libclang-rt-14-dev
   fonts-liberation xvfb xauth
   python3-pil
   desktop-file-utils appstream dpkg-dev file man-db

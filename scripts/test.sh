@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything and runs every test:
-#  1. the release build: core unit tests and offscreen Qt UI tests, then
-#     its installation and Debian package checked (scripts/check-install.sh);
+#  1. the release build with the benchmarks (built, not run): core unit
+#     tests and offscreen Qt UI tests, then its installation and Debian
+#     package checked (scripts/check-install.sh);
 #  2. a clang build with AddressSanitizer and UndefinedBehaviorSanitizer of
 #     the core and its tests, plus the fuzz targets replayed over their seeds;
 #  3. the core and its tests built with TARNEL_NO_SIMD, so that the plain
@@ -11,7 +12,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNEL_BUILD_BENCH=ON
 cmake --build build -j "$jobs"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$jobs"
 scripts/check-install.sh build

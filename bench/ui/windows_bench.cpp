@@ -39,7 +39,7 @@ namespace {
 struct Editor4096 : bench::BenchEditor {
     Editor4096() {
         context->dispatch().run(kCmdQuantize);
-        QTest::qWaitFor([this] { return window() && window()->isVisible(); });
+        (void)QTest::qWaitFor([this] { return window() && window()->isVisible(); });
     }
     QuantizeWindow* window() { return static_cast<QuantizeWindow*>(context->toolWindow(kWindowQuantize)); }
     void setTools(bool open) {
@@ -120,10 +120,10 @@ void BM_TwoColorsDeferralEndToPaint(benchmark::State& state) {
     AppContext& c = *e.context;
     e.setTools(state.range(1) != 0);
     if (QWidget* q = c.toolWindow(kWindowQuantize)) q->close();
-    QTest::qWaitFor([&c] { return !c.toolWindow(kWindowQuantize); });
+    (void)QTest::qWaitFor([&c] { return !c.toolWindow(kWindowQuantize); });
     c.dispatch().run(kCmdTwoColors);
     auto* w = static_cast<TwoColorsWindow*>(c.toolWindow(kWindowTwoColors));
-    QTest::qWaitFor([&c] { return c.editor().shownSlot() == kSlotScratch; });
+    (void)QTest::qWaitFor([&c] { return c.editor().shownSlot() == kSlotScratch; });
     e.timeToPaint([w, &state] { w->ditherButton(static_cast<int>(state.range(0)))->click(); });
     int value = kTwoColorDefaultSlider;
     for (auto _ : state) {
@@ -134,9 +134,9 @@ void BM_TwoColorsDeferralEndToPaint(benchmark::State& state) {
     state.SetLabel(w->ditherButton(static_cast<int>(state.range(0)))->text().toStdString() +
                    (state.range(1) ? " + histogram, palette" : ""));
     w->close();
-    QTest::qWaitFor([&c] { return !c.toolWindow(kWindowTwoColors); });
+    (void)QTest::qWaitFor([&c] { return !c.toolWindow(kWindowTwoColors); });
     c.dispatch().run(kCmdQuantize);
-    QTest::qWaitFor([&e] { return e.window() && e.window()->isVisible(); });
+    (void)QTest::qWaitFor([&e] { return e.window() && e.window()->isVisible(); });
 }
 BENCHMARK(BM_TwoColorsDeferralEndToPaint)
     ->ArgsProduct({{0, 1, 2}, {0, 1}})
@@ -151,7 +151,7 @@ void BM_BrightContrastDeferralEndToPaint(benchmark::State& state) {
     AppContext& c = *e.context;
     e.setTools(state.range(1) != 0);
     if (QWidget* q = c.toolWindow(kWindowQuantize)) q->close();
-    QTest::qWaitFor([&c] { return !c.toolWindow(kWindowQuantize); });
+    (void)QTest::qWaitFor([&c] { return !c.toolWindow(kWindowQuantize); });
     c.dispatch().run(kCmdBrightContrast);
     auto* w = static_cast<BrightnessContrastWindow*>(c.toolWindow(kWindowBrightContrast));
     QSlider* slider = state.range(0) == 0 ? w->brightnessSlider() : w->contrastSlider();
@@ -167,9 +167,9 @@ void BM_BrightContrastDeferralEndToPaint(benchmark::State& state) {
     state.SetLabel(std::string(state.range(0) ? "contrast" : "brightness") +
                    (state.range(1) ? " + histogram, palette" : ""));
     w->close();
-    QTest::qWaitFor([&c] { return !c.toolWindow(kWindowBrightContrast); });
+    (void)QTest::qWaitFor([&c] { return !c.toolWindow(kWindowBrightContrast); });
     c.dispatch().run(kCmdQuantize);
-    QTest::qWaitFor([&e] { return e.window() && e.window()->isVisible(); });
+    (void)QTest::qWaitFor([&e] { return e.window() && e.window()->isVisible(); });
 }
 BENCHMARK(BM_BrightContrastDeferralEndToPaint)
     ->ArgsProduct({{0, 1}, {0, 1}})

@@ -328,7 +328,7 @@ using RowFn = void (*)(Color* p, int n, int b, const int* amounts, Enables on);
 // The row routine for a path; a path the build or the processor lacks falls
 // back to the next narrower one.
 template <BrightnessLimit Limit, bool Ratio>
-RowFn rowFunction(detail::BrightnessPath path, bool allOn) {
+RowFn rowFunction([[maybe_unused]] detail::BrightnessPath path, [[maybe_unused]] bool allOn) {
     using detail::BrightnessPath;
 #ifdef TARNEL_SIMD_AVX2
     if ((path == BrightnessPath::Best || path == BrightnessPath::Avx2) && cpuHasAvx2())

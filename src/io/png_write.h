@@ -24,7 +24,7 @@ struct PngLayout {
     PngColorType colorType = PngColorType::Rgb;
     // Palette entries 0xAABBGGRR; a tRNS chunk is written up to the last entry
     // whose alpha is below 255, none when all are opaque.
-    std::span<const Color> palette;
+    std::span<const Color> palette = {};
 };
 
 // The bytes of one row as stored (filter byte included).

@@ -303,21 +303,21 @@ void MainWindowTest::toolbar_data() {
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<bool>("checkable");
     // Positions count separators too.
-    QTest::newRow("new") << 0 << 17 << "new image" << true << false;
-    QTest::newRow("load") << 1 << 10 << "load image" << true << false;
-    QTest::newRow("save") << 2 << 12 << "save image" << true << false;
-    QTest::newRow("crop") << 4 << 5 << "crop to selection" << true << false;
-    QTest::newRow("copy") << 5 << 13 << "copy image/selection" << true << false;
-    QTest::newRow("paste floating") << 6 << 14 << "paste floating section" << true << false;
-    QTest::newRow("paste new") << 7 << 15 << "paste new image" << true << false;
-    QTest::newRow("undo") << 9 << 30 << "undo change" << false << false;
-    QTest::newRow("redo") << 10 << 32 << "redo change" << false << false;
-    QTest::newRow("selector") << 12 << 39 << "selector" << true << false;
-    QTest::newRow("mover") << 13 << 40 << "mover" << true << false;
-    QTest::newRow("count") << 15 << 48 << "count colors" << true << false;
-    QTest::newRow("histogram") << 16 << 47 << "show histogram" << true << true;
-    QTest::newRow("palette") << 17 << 49 << "show palette" << true << true;
-    QTest::newRow("help") << 19 << 28 << "show help window" << true << false;
+    QTest::newRow("new") << 0 << kCmdNewImage << "new image" << true << false;
+    QTest::newRow("load") << 1 << kCmdLoadImage << "load image" << true << false;
+    QTest::newRow("save") << 2 << kCmdSaveImage << "save image" << true << false;
+    QTest::newRow("crop") << 4 << kCmdCrop << "crop to selection" << true << false;
+    QTest::newRow("copy") << 5 << kCmdCopy << "copy image/selection" << true << false;
+    QTest::newRow("paste floating") << 6 << kCmdPasteFloating << "paste floating section" << true << false;
+    QTest::newRow("paste new") << 7 << kCmdPasteNewImage << "paste new image" << true << false;
+    QTest::newRow("undo") << 9 << kCmdUndo << "undo change" << false << false;
+    QTest::newRow("redo") << 10 << kCmdRedo << "redo change" << false << false;
+    QTest::newRow("selector") << 12 << kCmdSelector << "selector" << true << false;
+    QTest::newRow("mover") << 13 << kCmdMover << "mover" << true << false;
+    QTest::newRow("count") << 15 << kCmdCountColors << "count colors" << true << false;
+    QTest::newRow("histogram") << 16 << kCmdShowHistogram << "show histogram" << true << true;
+    QTest::newRow("palette") << 17 << kCmdShowPalette << "show palette" << true << true;
+    QTest::newRow("help") << 19 << kCmdHelp << "show help window" << true << false;
 }
 
 void MainWindowTest::toolbar() {
@@ -341,7 +341,9 @@ void MainWindowTest::toolbar() {
 void MainWindowTest::everyCommandHasAHandler() {
     const Dispatch& d = m_context->dispatch();
     for (int id = 0; id < kCommandCount; ++id) {
-        const bool unused = id == 16 || id == 36 || id == 37 || (id >= 43 && id <= 46);
+        // Read only by the floating-section placement, or carrying nothing (36, 37).
+        const bool unused = id == kCmdPlaceFloating || id == 36 || id == 37 ||
+                            (id >= kCmdFloatRotateRight && id <= kCmdFloatFlip);
         QVERIFY2(d.hasHandler(id) == !unused, qPrintable(QString::number(id)));
     }
     MainWindow& window = m_context->window();

@@ -394,7 +394,9 @@ TEST(RunMethod, OnlyTheAreaChangesAndAlphaStaysButForRefined) {
                 for (int x = 0; x < source.width(); ++x) {
                     const Color before = source.pixel(x, y), after = image.pixel(x, y);
                     // Refined chooses alpha with the colours.
-                    if (method != QuantizeMethod::Refined) ASSERT_EQ(alphaOf(after), alphaOf(before));
+                    if (method != QuantizeMethod::Refined) {
+                        ASSERT_EQ(alphaOf(after), alphaOf(before));
+                    }
                     if (!area.contains(x, y)) {
                         ASSERT_EQ(after, before) << m << " at " << x << "," << y;
                     }

@@ -195,7 +195,9 @@ TEST_F(QuantizeSessionTest, WithASelectionOnlyTheAreaIsQuantizedAndCounted) {
     session.test();
     for (int y = 0; y < before.height(); ++y)
         for (int x = 0; x < before.width(); ++x)
-            if (!ws.selection->contains(x, y)) ASSERT_EQ(preview()->pixel(x, y), before.pixel(x, y));
+            if (!ws.selection->contains(x, y)) {
+                ASSERT_EQ(preview()->pixel(x, y), before.pixel(x, y));
+            }
     EXPECT_EQ(session.countText(), std::to_string(countColors(preview()->copy(*ws.selection))));
     EXPECT_FALSE(ws.table.exists(kSlotScratch));
 }
