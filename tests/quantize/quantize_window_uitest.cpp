@@ -15,10 +15,10 @@
 #include <memory>
 
 #include "app/app_context_qt.h"
-#include "common/started_editor_qt.h"
 #include "app/canvas_widget.h"
 #include "app/command_ids.h"
 #include "app/main_window.h"
+#include "common/started_editor_qt.h"
 #include "common/test_images.h"
 #include "document/slots.h"
 #include "quantize/color_count.h"
@@ -42,9 +42,7 @@ private slots:
 
 private:
     QuantizeWindow* open();
-    QuantizeWindow* window() {
-        return static_cast<QuantizeWindow*>(m_context->toolWindow(kWindowQuantize));
-    }
+    QuantizeWindow* window() { return static_cast<QuantizeWindow*>(m_context->toolWindow(kWindowQuantize)); }
     Editor& editor() { return m_context->editor(); }
 
     QTemporaryDir m_home;
