@@ -112,73 +112,30 @@ constexpr MenuEntry effectItems() { return MenuEntry{MenuEntryKind::Item, nullpt
 #define TARNEL_ROTATE_ITEMS \
     item(kCmdMirror), item(kCmdFlip), item(kCmdRotate180), item(kCmdRotateRight), item(kCmdRotateLeft)
 
+// The layouts, a menu a line.
+// clang-format off
 const MenuEntry kMenuBar[] = {
-    menu("File"),
-    item(kCmdLoadImage),
-    item(kCmdSaveImage),
-    item(kCmdNewImage),
-    item(kCmdRevert),
-    item(kCmdQuit),
+    menu("File"), item(kCmdLoadImage), item(kCmdSaveImage), item(kCmdNewImage), item(kCmdRevert), item(kCmdQuit),
     end(),
-    menu("Edit"),
-    TARNEL_EDIT_ITEMS,
-    end(),
-    menu("Resize"),
-    item(kCmdResizeCanvas),
-    item(kCmdResizeImage),
-    end(),
-    menu("Effects"),
-    TARNEL_EFFECT_ITEMS,
-    end(),
-    menu("Colors"),
-    TARNEL_COLOR_ITEMS,
-    end(),
-    menu("Tools"),
-    item(kCmdHistogram),
-    item(kCmdPalette),
-    end(),
-    menu("Rotate"),
-    TARNEL_ROTATE_ITEMS,
-    end(),
-    menu("View"),
-    item(kCmdFitWindow),
-    end(),
-    menu("Help"),
-    item(kCmdHelp),
-    end(),
+    menu("Edit"), TARNEL_EDIT_ITEMS, end(),
+    menu("Resize"), item(kCmdResizeCanvas), item(kCmdResizeImage), end(),
+    menu("Effects"), TARNEL_EFFECT_ITEMS, end(),
+    menu("Colors"), TARNEL_COLOR_ITEMS, end(),
+    menu("Tools"), item(kCmdHistogram), item(kCmdPalette), end(),
+    menu("Rotate"), TARNEL_ROTATE_ITEMS, end(),
+    menu("View"), item(kCmdFitWindow), end(),
+    menu("Help"), item(kCmdHelp), end(),
 };
 
 // The popup has no Histogram, Palette or Fit window item.
 const MenuEntry kPopup[] = {
-    menu("File..."),
-    item(kCmdLoadImage),
-    item(kCmdSaveImage),
-    item(kCmdNewImage),
-    item(kCmdRevert),
-    item(kCmdQuit),
-    end(),
-    separator(),
-    menu("Edit..."),
-    TARNEL_EDIT_ITEMS,
-    end(),
-    separator(),
-    menu("Resize..."),
-    item(kCmdResizeCanvas),
-    item(kCmdResizeImage),
-    end(),
-    separator(),
-    menu("effects..."),
-    TARNEL_EFFECT_ITEMS,
-    end(),
-    separator(),
-    menu("colors..."),
-    TARNEL_COLOR_ITEMS,
-    end(),
-    separator(),
-    menu("Rotate..."),
-    TARNEL_ROTATE_ITEMS,
-    end(),
-    separator(),
+    menu("File..."), item(kCmdLoadImage), item(kCmdSaveImage), item(kCmdNewImage), item(kCmdRevert),
+    item(kCmdQuit), end(), separator(),
+    menu("Edit..."), TARNEL_EDIT_ITEMS, end(), separator(),
+    menu("Resize..."), item(kCmdResizeCanvas), item(kCmdResizeImage), end(), separator(),
+    menu("effects..."), TARNEL_EFFECT_ITEMS, end(), separator(),
+    menu("colors..."), TARNEL_COLOR_ITEMS, end(), separator(),
+    menu("Rotate..."), TARNEL_ROTATE_ITEMS, end(), separator(),
     item(kCmdHelp),
 };
 
@@ -186,6 +143,7 @@ const MenuEntry kPopup[] = {
 #undef TARNEL_EDIT_ITEMS
 #undef TARNEL_COLOR_ITEMS
 #undef TARNEL_ROTATE_ITEMS
+// clang-format on
 
 // The fixed rows, then one row per effect (ids kCmdFirstEffect ..
 // kCmdLastEffect) with the effects' own menu texts.
@@ -213,28 +171,16 @@ std::vector<MenuEntry> withEffects(std::span<const MenuEntry> layout) {
     return entries;
 }
 
+// clang-format off
 const int kToolBar[] = {
-    kCmdNewImage,
-    kCmdLoadImage,
-    kCmdSaveImage,
-    -1,
-    kCmdCrop,
-    kCmdCopy,
-    kCmdPasteFloating,
-    kCmdPasteNewImage,
-    -1,
-    kCmdUndo,
-    kCmdRedo,
-    -1,
-    kCmdSelector,
-    kCmdMover,
-    -1,
-    kCmdCountColors,
-    kCmdShowHistogram,
-    kCmdShowPalette,
-    -1,
+    kCmdNewImage, kCmdLoadImage, kCmdSaveImage, -1,
+    kCmdCrop, kCmdCopy, kCmdPasteFloating, kCmdPasteNewImage, -1,
+    kCmdUndo, kCmdRedo, -1,
+    kCmdSelector, kCmdMover, -1,
+    kCmdCountColors, kCmdShowHistogram, kCmdShowPalette, -1,
     kCmdHelp,
 };
+// clang-format on
 
 }  // namespace
 

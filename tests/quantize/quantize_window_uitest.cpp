@@ -55,9 +55,7 @@ void QuantizeWindowTest::initTestCase() {
     QVERIFY(m_context);
     m_context->platform().setMessageAnswerer([](const QtPlatform::Question&) { return MessageAnswer::No; });
     // A photo-like working image, as after Load.
-    editor().images().put(kSlotWorking, test::photoLikeImage(320, 240));
-    editor().resetHistory();
-    editor().fitWindowToImage(kSlotWorking);
+    test::openPicture(*m_context, test::photoLikeImage(320, 240));
 }
 
 void QuantizeWindowTest::cleanupTestCase() { m_context.reset(); }
