@@ -34,8 +34,7 @@ const Image& benchPhoto(int depth) {
         Image image = photos[0];
         image.setDepth(32);
         for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                image.row(y)[x] |= static_cast<Color>((x ^ y) & 0xFF) << 24;
+            for (int x = 0; x < image.width(); ++x) image.row(y)[x] |= static_cast<Color>((x ^ y) & 0xFF) << 24;
         return image;
     }();
     return depth == 32 ? photo32 : photos[0];

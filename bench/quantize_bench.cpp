@@ -29,8 +29,7 @@ void onFreshCopy(benchmark::State& state, Work&& work) {
 
 void BM_CountColors(benchmark::State& state) {
     const Image& photo = benchPhoto();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(countColors(photo));
+    for (auto _ : state) benchmark::DoNotOptimize(countColors(photo));
 }
 BENCHMARK(BM_CountColors)->Unit(benchmark::kMillisecond);
 
@@ -49,13 +48,13 @@ void BM_RunMethod(benchmark::State& state) {
     const int limit = method == QuantizeMethod::Uniform ? 3 : method == QuantizeMethod::Refined ? 256 : 32;
     const QuantizeOptions options{limit, state.range(1) != 0};
     state.SetLabel(std::string(quantizeMethodName(method)) + (options.dither ? " dither" : ""));
-    onFreshCopy(state, [&](Image& image) { benchmark::DoNotOptimize(runMethod(image, image.rect(), method, options)); });
+    onFreshCopy(state,
+                [&](Image& image) { benchmark::DoNotOptimize(runMethod(image, image.rect(), method, options)); });
 }
 void methodArgs(benchmark::internal::Benchmark* b) {
     for (int m = 0; m < kQuantizeMethodCount; ++m)
         if (static_cast<QuantizeMethod>(m) != QuantizeMethod::Neuquant256)
-            for (int dither : {0, 1})
-                b->Args({m, dither});
+            for (int dither : {0, 1}) b->Args({m, dither});
 }
 BENCHMARK(BM_RunMethod)->Apply(methodArgs)->Unit(benchmark::kMillisecond);
 
@@ -64,7 +63,8 @@ void BM_RunMethodLimit256(benchmark::State& state) {
     const auto method = static_cast<QuantizeMethod>(state.range(0));
     const QuantizeOptions options{256, state.range(1) != 0};
     state.SetLabel(std::string(quantizeMethodName(method)) + (options.dither ? " dither" : ""));
-    onFreshCopy(state, [&](Image& image) { benchmark::DoNotOptimize(runMethod(image, image.rect(), method, options)); });
+    onFreshCopy(state,
+                [&](Image& image) { benchmark::DoNotOptimize(runMethod(image, image.rect(), method, options)); });
 }
 BENCHMARK(BM_RunMethodLimit256)->Args({1, 1})->Args({2, 1})->Unit(benchmark::kMillisecond);
 

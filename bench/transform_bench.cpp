@@ -19,11 +19,21 @@ void runInPlace(benchmark::State& state, Operation operation) {
     }
 }
 
-void BM_Negative(benchmark::State& state) { runInPlace(state, [](Image& i) { negative(i); }); }
-void BM_GrayScale(benchmark::State& state) { runInPlace(state, [](Image& i) { grayScale(i); }); }
-void BM_Flip(benchmark::State& state) { runInPlace(state, [](Image& i) { flip(i); }); }
-void BM_Mirror(benchmark::State& state) { runInPlace(state, [](Image& i) { mirror(i); }); }
-void BM_Rotate180(benchmark::State& state) { runInPlace(state, [](Image& i) { rotate180(i); }); }
+void BM_Negative(benchmark::State& state) {
+    runInPlace(state, [](Image& i) { negative(i); });
+}
+void BM_GrayScale(benchmark::State& state) {
+    runInPlace(state, [](Image& i) { grayScale(i); });
+}
+void BM_Flip(benchmark::State& state) {
+    runInPlace(state, [](Image& i) { flip(i); });
+}
+void BM_Mirror(benchmark::State& state) {
+    runInPlace(state, [](Image& i) { mirror(i); });
+}
+void BM_Rotate180(benchmark::State& state) {
+    runInPlace(state, [](Image& i) { rotate180(i); });
+}
 BENCHMARK(BM_Negative)->Arg(24)->Arg(32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GrayScale)->Arg(24)->Arg(32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Flip)->Arg(24)->Arg(32)->Unit(benchmark::kMillisecond);

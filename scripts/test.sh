@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything and runs every test:
+#  0. every source file checked against .clang-format;
 #  1. the release build with the benchmarks (built, not run): core unit
 #     tests and offscreen Qt UI tests, then its installation and Debian
 #     package checked (scripts/check-install.sh);
@@ -15,6 +16,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
+
+git ls-files -- 'src/*.h' 'src/*.cpp' 'tests/*.h' 'tests/*.cpp' 'bench/*.h' 'bench/*.cpp' 'fuzz/*.cpp' |
+  xargs clang-format-14 --dry-run --Werror
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNEL_BUILD_BENCH=ON
 cmake --build build -j "$jobs"

@@ -75,11 +75,11 @@ private:
 }  // namespace tarnel::bench
 
 // The main of a window benchmark: Qt's application around Google Benchmark.
-#define TARNEL_QT_BENCHMARK_MAIN()                   \
-    int main(int argc, char** argv) {                \
-        QApplication app(argc, argv);                \
-        benchmark::Initialize(&argc, argv);          \
-        benchmark::RunSpecifiedBenchmarks();         \
-        benchmark::Shutdown();                       \
-        return 0;                                    \
+#define TARNEL_QT_BENCHMARK_MAIN()           \
+    int main(int argc, char** argv) {        \
+        QApplication app(argc, argv);        \
+        benchmark::Initialize(&argc, argv);  \
+        benchmark::RunSpecifiedBenchmarks(); \
+        benchmark::Shutdown();               \
+        return 0;                            \
     }

@@ -23,10 +23,10 @@
 #include "app/command_ids.h"
 #include "app/main_window.h"
 #include "bench_common.h"
-#include "ui/bench_editor.h"
 #include "core/pixel_memory.h"
 #include "document/slots.h"
 #include "io/image_file.h"
+#include "ui/bench_editor.h"
 
 namespace tarnel {
 namespace {
@@ -74,10 +74,12 @@ void BM_CommandToPaint(benchmark::State& state) {
     state.SetLabel(findAction(e.context->window().menuBar()->actions(), id)->text().toStdString());
 }
 BENCHMARK(BM_CommandToPaint)
-    ->ArgsProduct({{kCmdNegative, kCmdGrayScale, kCmdMirror, kCmdFlip, kCmdRotate180, kCmdRotateRight,
-                    kCmdGaussianBlur, effectCommandId(Effect::Faded)},
+    ->ArgsProduct({{kCmdNegative, kCmdGrayScale, kCmdMirror, kCmdFlip, kCmdRotate180, kCmdRotateRight, kCmdGaussianBlur,
+                    effectCommandId(Effect::Faded)},
                    {0, 50}})
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // Undo and Redo alternate; Revert after a change.
 void BM_HistoryToPaint(benchmark::State& state) {
@@ -97,7 +99,9 @@ void BM_HistoryToPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_HistoryToPaint)
     ->ArgsProduct({{kCmdUndo, kCmdRedo, kCmdRevert}, {2, 50}})
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // A pan of the 4096 x 4096 image in mover mode: one mouse move to paint.
 void BM_PanMove(benchmark::State& state) {

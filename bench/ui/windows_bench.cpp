@@ -5,13 +5,13 @@
 //   QT_QPA_PLATFORM=offscreen build/bench/windows_bench
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,11 +27,11 @@
 #include "app/command_ids.h"
 #include "app/main_window.h"
 #include "bench_common.h"
-#include "ui/bench_editor.h"
 #include "document/slots.h"
 #include "quantize/quantize_window.h"
 #include "twocolors/two_colors_session.h"
 #include "twocolors/two_colors_window.h"
+#include "ui/bench_editor.h"
 
 namespace tarnel {
 namespace {
@@ -71,7 +71,9 @@ void BM_TestToPaint(benchmark::State& state) {
 BENCHMARK(BM_TestToPaint)
     ->ArgsProduct({{0, 1, 2, 3, 5, 6, 8, 11}, {0, 1}})
     ->Args({7, 1})
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // 0: tools closed; 1: histogram and palette open on the photo; 2: the same
 // on a 32-colour preview (the palette scan then reads every pixel).
@@ -85,13 +87,18 @@ void BM_RedrawWithToolsOpen(benchmark::State& state) {
     }
     QTest::mouseClick(preview ? e.window()->testButton() : e.window()->sourceButton(), Qt::LeftButton);
     const int slot = preview ? kSlotPreview : kSlotWorking;
-    for (auto _ : state)
-        state.SetIterationTime(e.timeToPaint([&e, slot] { e.context->editor().redraw(slot, true); }));
+    for (auto _ : state) state.SetIterationTime(e.timeToPaint([&e, slot] { e.context->editor().redraw(slot, true); }));
     QWidget* h = e.context->toolWindow(kWindowHistogram);
     QWidget* p = e.context->toolWindow(kWindowPalette);
     state.SetLabel(std::string(h && h->isVisible() ? "histogram " : "") + (p && p->isVisible() ? "palette" : ""));
 }
-BENCHMARK(BM_RedrawWithToolsOpen)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_RedrawWithToolsOpen)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 void BM_SelectionDragMove(benchmark::State& state) {
     Editor4096& e = editor4096();
@@ -140,7 +147,9 @@ void BM_TwoColorsDeferralEndToPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_TwoColorsDeferralEndToPaint)
     ->ArgsProduct({{0, 1, 2}, {0, 1}})
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // Brightness (0) and contrast (1): from the end of the slider's rest until the
 // canvas shows the new preview; second argument 1: histogram and palette
@@ -173,7 +182,9 @@ void BM_BrightContrastDeferralEndToPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_BrightContrastDeferralEndToPaint)
     ->ArgsProduct({{0, 1}, {0, 1}})
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace
 }  // namespace tarnel

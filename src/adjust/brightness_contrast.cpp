@@ -173,10 +173,8 @@ void brightenRowSse2(Color* p, int n, int b, const int* amounts, Enables on) {
         }
         const __m128i largest = _mm_max_epi16(_mm_max_epi16(r, g), bl);
         if constexpr (Limit == BrightnessLimit::HoldRatio) {
-            if (b > 0)
-                a = _mm_min_epi16(a, _mm_sub_epi32(top, largest));
-            else
-                a = _mm_max_epi16(a, _mm_sub_epi32(_mm_setzero_si128(), _mm_min_epi16(_mm_min_epi16(r, g), bl)));
+            if (b > 0) a = _mm_min_epi16(a, _mm_sub_epi32(top, largest));
+            else a = _mm_max_epi16(a, _mm_sub_epi32(_mm_setzero_si128(), _mm_min_epi16(_mm_min_epi16(r, g), bl)));
         }
         __m128i nr, ng, nb;
         __m128 nearHalf = _mm_setzero_ps();
@@ -224,8 +222,8 @@ void brightenRowSse2(Color* p, int n, int b, const int* amounts, Enables on) {
 TARNEL_TARGET_AVX2 inline __m256i ratioChannels8(__m256i value, __m256 inverseSum, __m256 total, __m256& distance) {
     const __m256 x = _mm256_mul_ps(_mm256_mul_ps(total, _mm256_cvtepi32_ps(value)), inverseSum);
     const __m256i nearest = _mm256_cvtps_epi32(x);
-    distance = _mm256_max_ps(distance,
-                             _mm256_andnot_ps(_mm256_set1_ps(-0.0f), _mm256_sub_ps(x, _mm256_cvtepi32_ps(nearest))));
+    distance =
+        _mm256_max_ps(distance, _mm256_andnot_ps(_mm256_set1_ps(-0.0f), _mm256_sub_ps(x, _mm256_cvtepi32_ps(nearest))));
     return nearest;
 }
 
@@ -271,8 +269,7 @@ TARNEL_TARGET_AVX2 void brightenRowAvx2(Color* p, int n, int b, const int* amoun
         }
         const __m256i largest = _mm256_max_epi32(_mm256_max_epi32(r, g), bl);
         if constexpr (Limit == BrightnessLimit::HoldRatio) {
-            if (b > 0)
-                a = _mm256_min_epi32(a, _mm256_sub_epi32(top, largest));
+            if (b > 0) a = _mm256_min_epi32(a, _mm256_sub_epi32(top, largest));
             else
                 a = _mm256_max_epi32(
                     a, _mm256_sub_epi32(_mm256_setzero_si256(), _mm256_min_epi32(_mm256_min_epi32(r, g), bl)));
@@ -282,8 +279,7 @@ TARNEL_TARGET_AVX2 void brightenRowAvx2(Color* p, int n, int b, const int* amoun
         if constexpr (Ratio) {
             const __m256i sumInt = _mm256_add_epi32(_mm256_add_epi32(r, g), bl);
             const __m256 base = _mm256_cvtepi32_ps(_mm256_max_epi32(largest, ratioFloor));
-            const __m256 scaled =
-                _mm256_mul_ps(_mm256_cvtepi32_ps(sumInt), _mm256_add_ps(base, _mm256_cvtepi32_ps(a)));
+            const __m256 scaled = _mm256_mul_ps(_mm256_cvtepi32_ps(sumInt), _mm256_add_ps(base, _mm256_cvtepi32_ps(a)));
             const __m256 total = _mm256_cvtepi32_ps(_mm256_cvttps_epi32(_mm256_div_ps(scaled, base)));
             const __m256 inverseSum =
                 _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_cvtepi32_ps(_mm256_max_epi32(sumInt, one)));

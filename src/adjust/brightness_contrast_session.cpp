@@ -19,8 +19,8 @@ bool copyPixels(ImageTable& images, int from, int to) {
     const Image* source = images.find(from);
     if (!source) return false;
     Image* target = images.find(to);
-    if (target && target != source && target->width() == source->width() &&
-        target->height() == source->height() && target->depth() == source->depth()) {
+    if (target && target != source && target->width() == source->width() && target->height() == source->height() &&
+        target->depth() == source->depth()) {
         std::copy_n(source->data(), source->pixelCount(), target->data());
         return true;
     }
@@ -218,9 +218,7 @@ void BrightnessContrastSession::adjust(ToneSlider slider, int value) {
     m_workspace.redraw(kSlotShown, true);
 }
 
-void BrightnessContrastSession::foldPreviewIntoBase() {
-    copyPixels(m_workspace.images(), kSlotShown, kSlotBase);
-}
+void BrightnessContrastSession::foldPreviewIntoBase() { copyPixels(m_workspace.images(), kSlotShown, kSlotBase); }
 
 // --- what the window shows -------------------------------------------------------------
 

@@ -169,8 +169,7 @@ void BrightnessContrastWindow::sync() {
 void installBrightContrastWindow(AppContext& context) {
     AppContext& c = context;
     QtPlatform& platform = c.platform();
-    auto session =
-        std::make_shared<BrightnessContrastSession>(c.editor(), [&platform] { return platform.clockMs(); });
+    auto session = std::make_shared<BrightnessContrastSession>(c.editor(), [&platform] { return platform.clockMs(); });
     auto window = std::make_shared<QPointer<BrightnessContrastWindow>>();
 
     const auto open = [&c, session, window] {

@@ -45,7 +45,6 @@ const CheckRow kCheckRows[] = {
 };
 static_assert(std::size(kCheckRows) == 5);
 
-
 QRect toQRect(const Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
 
 // The toggles, the close box and the view's refreshes, around one session
@@ -197,12 +196,14 @@ void installHistogramWindow(AppContext& context) {
     auto tool = std::make_shared<HistogramTool>(context);
     installToolWindow(context, kWindowHistogram, {{kCmdHistogram, "histogram"}, {kCmdShowHistogram, "show histogram"}},
                       {.open = [tool] { tool->toggle(); },
-                       .event = [tool](WindowEvent event) {
-                           if (event == WindowEvent::Close) tool->closeBox();
-                       },
-                       .refresh = [tool] {
-                           if (tool->isOpen()) tool->refresh();
-                       }});
+                       .event =
+                           [tool](WindowEvent event) {
+                               if (event == WindowEvent::Close) tool->closeBox();
+                           },
+                       .refresh =
+                           [tool] {
+                               if (tool->isOpen()) tool->refresh();
+                           }});
 }
 
 }  // namespace tarnel

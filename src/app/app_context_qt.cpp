@@ -47,10 +47,8 @@ bool AppContext::start() {
                                            QStandardPaths::LocateDirectory);
         paths.removeDuplicates();
         QIcon::setThemeSearchPaths(paths);
-        if (QIcon::themeName().isEmpty())
-            QIcon::setThemeName(QString::fromLatin1(kFallbackIconTheme));
-        else
-            QIcon::setFallbackThemeName(QString::fromLatin1(kFallbackIconTheme));
+        if (QIcon::themeName().isEmpty()) QIcon::setThemeName(QString::fromLatin1(kFallbackIconTheme));
+        else QIcon::setFallbackThemeName(QString::fromLatin1(kFallbackIconTheme));
     }
     m_window = std::make_unique<MainWindow>(*this);
     // Hidden, centred on the desktop, 800 x 450 inside.

@@ -21,6 +21,8 @@ constexpr CommandRow both(int id, const char* text, bool longWork = false) {
 }
 constexpr CommandRow keyOnly(int id, QKeyCombination key) { return CommandRow{.id = id, .key = key}; }
 
+// One command a row or two, as the menus list them.
+// clang-format off
 const CommandRow kFixedRows[] = {
     {.id = kCmdRevert, .menuText = "Revert\tCtrl+R", .popupText = "Revert", .key = ctrl(Qt::Key_R)},
     both(kCmdFlip, "Flip", true),
@@ -90,6 +92,7 @@ const CommandRow kFixedRows[] = {
      .iconFallback = QStyle::SP_MessageBoxInformation},
     {.id = kCmdShowPalette, .toolTip = "show palette", .iconSlot = kSlotIconPalette, .toggle = true},
 };
+// clang-format on
 
 constexpr MenuEntry item(int id) { return MenuEntry{MenuEntryKind::Item, nullptr, id}; }
 constexpr MenuEntry menu(const char* title) { return MenuEntry{MenuEntryKind::Menu, title, -1}; }
@@ -101,15 +104,16 @@ constexpr MenuEntry separator() { return MenuEntry{MenuEntryKind::Separator, nul
 constexpr int kEffectItems = -2;
 constexpr MenuEntry effectItems() { return MenuEntry{MenuEntryKind::Item, nullptr, kEffectItems}; }
 #define TARNEL_EFFECT_ITEMS item(kCmdGaussianBlur), effectItems()
-#define TARNEL_EDIT_ITEMS                                                                                 \
-    item(kCmdUndo), item(kCmdRedo), item(kCmdCopy), item(kCmdCrop), menu("paste..."),                    \
-        item(kCmdPasteFloating), item(kCmdPasteNewImage), end(), item(kCmdAddText)
-#define TARNEL_COLOR_ITEMS                                                                                \
-    item(kCmdQuantize), item(kCmdBrightContrast), item(kCmdTwoColors), item(kCmdGrayScale),               \
-        item(kCmdNegative)
-#define TARNEL_ROTATE_ITEMS                                                                               \
+#define TARNEL_EDIT_ITEMS                                                                                      \
+    item(kCmdUndo), item(kCmdRedo), item(kCmdCopy), item(kCmdCrop), menu("paste..."), item(kCmdPasteFloating), \
+        item(kCmdPasteNewImage), end(), item(kCmdAddText)
+#define TARNEL_COLOR_ITEMS \
+    item(kCmdQuantize), item(kCmdBrightContrast), item(kCmdTwoColors), item(kCmdGrayScale), item(kCmdNegative)
+#define TARNEL_ROTATE_ITEMS \
     item(kCmdMirror), item(kCmdFlip), item(kCmdRotate180), item(kCmdRotateRight), item(kCmdRotateLeft)
 
+// The layouts, a menu a line.
+// clang-format off
 const MenuEntry kMenuBar[] = {
     menu("File"), item(kCmdLoadImage), item(kCmdSaveImage), item(kCmdNewImage), item(kCmdRevert), item(kCmdQuit),
     end(),
@@ -139,6 +143,7 @@ const MenuEntry kPopup[] = {
 #undef TARNEL_EDIT_ITEMS
 #undef TARNEL_COLOR_ITEMS
 #undef TARNEL_ROTATE_ITEMS
+// clang-format on
 
 // The fixed rows, then one row per effect (ids kCmdFirstEffect ..
 // kCmdLastEffect) with the effects' own menu texts.
@@ -146,8 +151,10 @@ std::vector<CommandRow> allRows() {
     std::vector<CommandRow> rows(std::begin(kFixedRows), std::end(kFixedRows));
     for (int id = kCmdFirstEffect; id <= kCmdLastEffect; ++id) {
         const Effect effect = *effectForCommand(id);
-        rows.push_back(CommandRow{.id = id, .menuText = effectMenuText(effect).data(),
-                                  .popupText = effectPopupText(effect).data(), .longWork = true});
+        rows.push_back(CommandRow{.id = id,
+                                  .menuText = effectMenuText(effect).data(),
+                                  .popupText = effectPopupText(effect).data(),
+                                  .longWork = true});
     }
     return rows;
 }
@@ -164,6 +171,7 @@ std::vector<MenuEntry> withEffects(std::span<const MenuEntry> layout) {
     return entries;
 }
 
+// clang-format off
 const int kToolBar[] = {
     kCmdNewImage, kCmdLoadImage, kCmdSaveImage, -1,
     kCmdCrop, kCmdCopy, kCmdPasteFloating, kCmdPasteNewImage, -1,
@@ -172,6 +180,7 @@ const int kToolBar[] = {
     kCmdCountColors, kCmdShowHistogram, kCmdShowPalette, -1,
     kCmdHelp,
 };
+// clang-format on
 
 }  // namespace
 

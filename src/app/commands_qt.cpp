@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "adjust/brightness_contrast_window.h"
+#include "adjust/histogram_window.h"
 #include "app/app_context_qt.h"
 #include "app/command_ids.h"
 #include "app/dispatch.h"
@@ -9,18 +11,16 @@
 #include "app/file_commands_qt.h"
 #include "app/floating_placement_qt.h"
 #include "app/image_commands.h"
-#include "effects/effect_commands.h"
-#include "transform/transform_commands.h"
 #include "app/main_window.h"
 #include "app/view.h"
-#include "adjust/histogram_window.h"
+#include "effects/effect_commands.h"
+#include "io/new_image_dialog.h"
 #include "palette/palette_window.h"
 #include "quantize/quantize_window.h"
-#include "adjust/brightness_contrast_window.h"
-#include "io/new_image_dialog.h"
 #include "tools/add_text_dialog.h"
 #include "tools/help_window.h"
 #include "tools/resize_dialog.h"
+#include "transform/transform_commands.h"
 #include "twocolors/two_colors_window.h"
 
 namespace tarnel {
@@ -29,8 +29,7 @@ namespace {
 
 // --- commands of the shell, the history and the canvas ------------------------
 void fitWindowCommand(AppContext& context) {
-    if (context.hasWindow() && context.window().windowState() != Qt::WindowNoState)
-        context.window().showNormal();
+    if (context.hasWindow() && context.window().windowState() != Qt::WindowNoState) context.window().showNormal();
     context.editor().setWindowState(kWindowNormal);
     context.editor().fitWindowToImage(kSlotWorking);
 }
@@ -55,16 +54,25 @@ void installCommands(AppContext& context) {
     AppContext& c = context;
 
     // The shell, history, view and canvas.
-    d.set(kCmdRevert, [&c](int) { c.editor().revert(); }, "revert");
-    d.set(kCmdUndo, [&c](int) { c.editor().undo(); }, "undo");
-    d.set(kCmdRedo, [&c](int) { c.editor().redo(); }, "redo");
-    d.set(kCmdQuit, [&c](int) { c.requestQuit(); }, "quit");
-    d.set(kCmdFitWindow, [&c](int) { fitWindowCommand(c); }, "fit window");
-    d.set(kCmdToggleCursorMode, [&c](int) { c.editor().toggleCursorMode(); }, "toggle cursor mode");
-    d.set(kCmdSelector, [&c](int) { c.editor().setCursorMode(CursorMode::Selector); }, "selector");
-    d.set(kCmdMover, [&c](int) { c.editor().setCursorMode(CursorMode::Mover); }, "mover");
-    d.setRange(kCmdNudgeLeft, kCmdGrowHeight,
-               [&c](int id) { c.editor().nudge(static_cast<Nudge>(id - kCmdNudgeLeft)); }, "nudge");
+    d.set(
+        kCmdRevert, [&c](int) { c.editor().revert(); }, "revert");
+    d.set(
+        kCmdUndo, [&c](int) { c.editor().undo(); }, "undo");
+    d.set(
+        kCmdRedo, [&c](int) { c.editor().redo(); }, "redo");
+    d.set(
+        kCmdQuit, [&c](int) { c.requestQuit(); }, "quit");
+    d.set(
+        kCmdFitWindow, [&c](int) { fitWindowCommand(c); }, "fit window");
+    d.set(
+        kCmdToggleCursorMode, [&c](int) { c.editor().toggleCursorMode(); }, "toggle cursor mode");
+    d.set(
+        kCmdSelector, [&c](int) { c.editor().setCursorMode(CursorMode::Selector); }, "selector");
+    d.set(
+        kCmdMover, [&c](int) { c.editor().setCursorMode(CursorMode::Mover); }, "mover");
+    d.setRange(
+        kCmdNudgeLeft, kCmdGrowHeight, [&c](int id) { c.editor().nudge(static_cast<Nudge>(id - kCmdNudgeLeft)); },
+        "nudge");
     // The tool windows bind their own commands and window events.
     installHistogramWindow(c);
     installPaletteWindow(c);
@@ -76,25 +84,37 @@ void installCommands(AppContext& context) {
     installResizeDialogs(c);
 
     // Files and clipboard.
-    d.set(kCmdLoadImage, [&c](int) { loadImageCommand(c, c.files()); }, "load image");
-    d.set(kCmdSaveImage, [&c](int) { saveImageCommand(c, c.files()); }, "save image");
+    d.set(
+        kCmdLoadImage, [&c](int) { loadImageCommand(c, c.files()); }, "load image");
+    d.set(
+        kCmdSaveImage, [&c](int) { saveImageCommand(c, c.files()); }, "save image");
     // Paste floating section floats the clipboard; Add text floats its text.
     installAddText(c, installFloatingPlacement(c));
     // Effects.
-    d.set(kCmdGaussianBlur, [&c](int) { gaussianBlurCommand(c.editor()); }, "gaussian blur");
-    d.setRange(kCmdFirstEffect, kCmdLastEffect, [&c](int id) { effectCommand(c.editor(), *effectForCommand(id)); },
-               "effect");
+    d.set(
+        kCmdGaussianBlur, [&c](int) { gaussianBlurCommand(c.editor()); }, "gaussian blur");
+    d.setRange(
+        kCmdFirstEffect, kCmdLastEffect, [&c](int id) { effectCommand(c.editor(), *effectForCommand(id)); }, "effect");
     // Colours.
-    d.set(kCmdGrayScale, [&c](int) { grayScaleCommand(c.editor()); }, "gray scale");
-    d.set(kCmdNegative, [&c](int) { negativeCommand(c.editor()); }, "negative");
-    d.set(kCmdCountColors, [&c](int) { countColorsCommand(c.editor()); }, "count colors");
+    d.set(
+        kCmdGrayScale, [&c](int) { grayScaleCommand(c.editor()); }, "gray scale");
+    d.set(
+        kCmdNegative, [&c](int) { negativeCommand(c.editor()); }, "negative");
+    d.set(
+        kCmdCountColors, [&c](int) { countColorsCommand(c.editor()); }, "count colors");
     // Orientation and crop.
-    d.set(kCmdCrop, [&c](int) { cropCommand(c.editor()); }, "crop");
-    d.set(kCmdFlip, [&c](int) { flipCommand(c.editor()); }, "flip");
-    d.set(kCmdMirror, [&c](int) { mirrorCommand(c.editor()); }, "mirror");
-    d.set(kCmdRotate180, [&c](int) { rotate180Command(c.editor()); }, "rotate 180");
-    d.set(kCmdRotateRight, [&c](int) { rotateRightCommand(c.editor()); }, "rotate right");
-    d.set(kCmdRotateLeft, [&c](int) { rotateLeftCommand(c.editor()); }, "rotate left");
+    d.set(
+        kCmdCrop, [&c](int) { cropCommand(c.editor()); }, "crop");
+    d.set(
+        kCmdFlip, [&c](int) { flipCommand(c.editor()); }, "flip");
+    d.set(
+        kCmdMirror, [&c](int) { mirrorCommand(c.editor()); }, "mirror");
+    d.set(
+        kCmdRotate180, [&c](int) { rotate180Command(c.editor()); }, "rotate 180");
+    d.set(
+        kCmdRotateRight, [&c](int) { rotateRightCommand(c.editor()); }, "rotate right");
+    d.set(
+        kCmdRotateLeft, [&c](int) { rotateLeftCommand(c.editor()); }, "rotate left");
 
     // 16 and 43..46 are read only by the floating-section placement while it
     // runs; 36 and 37 carry nothing.

@@ -24,8 +24,8 @@ namespace tarnel {
 
 // Event codes a window handler receives.
 enum class WindowEvent {
-    Close,     // the window's close box
-    Size,      // the window was resized
+    Close,  // the window's close box
+    Size,   // the window was resized
     Minimise,
     Maximise,
     Restore,

@@ -5,10 +5,10 @@
 #include "app/paths.h"
 #include "app/preferences.h"
 #include "app/startup_image.h"
+#include "canvas/selection_events.h"
 #include "core/rounding.h"
 #include "core/system_memory.h"
 #include "io/file_names.h"
-#include "canvas/selection_events.h"
 
 namespace tarnel {
 
@@ -116,9 +116,9 @@ void Editor::redraw(int slot, bool keepSelection) {
         return;
     }
     m_shownSlot = slot;
-    drawImageOnCanvas(m_canvas, *image,
-                      imagePosition(m_canvas.width(), m_canvas.height(), image->width(), image->height(),
-                                    m_view.panX, m_view.panY));
+    drawImageOnCanvas(
+        m_canvas, *image,
+        imagePosition(m_canvas.width(), m_canvas.height(), image->width(), image->height(), m_view.panX, m_view.panY));
     updateSelectionStatus();
     m_platform.setStatusText(0, sizeStatusText(filePart(m_currentFilePath), image->width(), image->height()));
     if (keepSelection) m_selection.toggleFrame(m_canvas);
@@ -141,9 +141,9 @@ void Editor::drawOverWorking(const std::function<void(Image& canvas)>& draw) {
     const Image* image = m_images.find(kSlotWorking);
     if (!image || m_canvas.isNull()) return;
     m_shownSlot = kSlotWorking;
-    drawImageOnCanvas(m_canvas, *image,
-                      imagePosition(m_canvas.width(), m_canvas.height(), image->width(), image->height(),
-                                    m_view.panX, m_view.panY));
+    drawImageOnCanvas(
+        m_canvas, *image,
+        imagePosition(m_canvas.width(), m_canvas.height(), image->width(), image->height(), m_view.panX, m_view.panY));
     draw(m_canvas);
     repaintAll();
 }
@@ -259,8 +259,8 @@ void Editor::setCursorMode(CursorMode mode) {
     // erased first rather than left on the canvas.
     if (m_selection.attached()) removeSelection();
     bool newlyAttached = false;
-    const auto result = m_selection.attach(kViewCanvas, m_canvas.isNull() ? nullptr : &m_canvas, -1, false,
-                                           &newlyAttached);
+    const auto result =
+        m_selection.attach(kViewCanvas, m_canvas.isNull() ? nullptr : &m_canvas, -1, false, &newlyAttached);
     if (result == Selection::AttachResult::Ok) {
         if (newlyAttached) {
             m_savedCursor = m_cursor;
@@ -269,10 +269,10 @@ void Editor::setCursorMode(CursorMode mode) {
             m_platform.setCanvasCursor(m_cursor);
         }
     } else {
-        m_platform.messageBox(kAttachErrorTitle,
-                              result == Selection::AttachResult::BadScrollArea ? kAttachErrorScrollArea
-                                                                               : kAttachErrorCanvas,
-                              MessageButtons::Ok);
+        m_platform.messageBox(
+            kAttachErrorTitle,
+            result == Selection::AttachResult::BadScrollArea ? kAttachErrorScrollArea : kAttachErrorCanvas,
+            MessageButtons::Ok);
     }
     m_mode = CursorMode::Selector;
     const Image* image = m_images.find(kSlotWorking);
@@ -296,16 +296,13 @@ void Editor::nudge(Nudge direction) {
 
 bool Editor::handleCustomEvent(const CustomEvent& event) {
     switch (event.code) {
-        case kEventSelectionFinished:
-        case kEventSelectionCleared:
-            updateSelectionStatus();
-            refreshTools();
-            return true;
-        case kEventSelectionChanging:
-            updateSelectionStatus();
-            return true;
-        default:
-            return false;
+    case kEventSelectionFinished:
+    case kEventSelectionCleared:
+        updateSelectionStatus();
+        refreshTools();
+        return true;
+    case kEventSelectionChanging: updateSelectionStatus(); return true;
+    default: return false;
     }
 }
 
@@ -385,8 +382,8 @@ Rect Editor::operationArea() const {
     if (!image) return Rect{};
     if (!m_selection.active()) return image->rect();
     const SelectionRecord& r = m_selection.record();
-    const Rect mapped = canvasToImage(r.rect(), r.boundsLeft, r.boundsTop, m_view.viewX, m_view.viewY,
-                                      m_view.panX, m_view.panY);
+    const Rect mapped =
+        canvasToImage(r.rect(), r.boundsLeft, r.boundsTop, m_view.viewX, m_view.viewY, m_view.panX, m_view.panY);
     // The bounds keep a selection on the visible image; clipping guards the
     // pixel loops all the same.
     return intersected(mapped, image->rect());

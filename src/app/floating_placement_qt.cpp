@@ -24,7 +24,9 @@ public:
         m_placement.onEnd = [this] { unbind(); };
     }
 
-    bool paste() { return begin([this] { return m_placement.paste(); }); }
+    bool paste() {
+        return begin([this] { return m_placement.paste(); });
+    }
     bool floatImage(Image image) {
         return begin([this, &image] { return m_placement.start(std::move(image)); });
     }
@@ -116,7 +118,8 @@ private:
 
 std::function<bool(Image)> installFloatingPlacement(AppContext& context) {
     auto binding = std::make_shared<PlacementBinding>(context);
-    context.dispatch().set(kCmdPasteFloating, [binding](int) { binding->paste(); }, "paste floating section");
+    context.dispatch().set(
+        kCmdPasteFloating, [binding](int) { binding->paste(); }, "paste floating section");
     return [binding](Image image) { return binding->floatImage(std::move(image)); };
 }
 

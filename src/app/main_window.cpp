@@ -49,7 +49,7 @@ struct EmbeddedIcon {
     const char* resource;
 };
 const EmbeddedIcon kEmbeddedIcons[] = {
-    {kSlotIconUndo, ":/app/undo.png"},         {kSlotIconRedo, ":/app/redo.png"},
+    {kSlotIconUndo, ":/app/undo.png"},           {kSlotIconRedo, ":/app/redo.png"},
     {kSlotIconHistogram, ":/app/histogram.png"}, {kSlotIconPalette, ":/app/palette.png"},
     {kSlotIconSelector, ":/app/selector.png"},   {kSlotIconMover, ":/app/mover.png"},
 };
@@ -164,10 +164,8 @@ void MainWindow::runCommand(int id) {
         // The command changed nothing that stays (the editor put the working
         // image back); show it as it is and say why nothing happened.
         const Image* now = editor.images().find(kSlotWorking);
-        if (now && (now->width() != size.width || now->height() != size.height))
-            editor.fitWindowToImage(kSlotWorking);
-        else
-            editor.redraw(kSlotWorking, true);
+        if (now && (now->width() != size.width || now->height() != size.height)) editor.fitWindowToImage(kSlotWorking);
+        else editor.redraw(kSlotWorking, true);
         m_context.platform().messageBox(kOutOfMemoryTitle, kOutOfMemoryText, MessageButtons::Ok);
     }
 }
@@ -190,7 +188,8 @@ void addMenuEntries(Root* root, std::span<const MenuEntry> layout, bool popup, M
         }
         case MenuEntryKind::End: open.pop_back(); break;
         case MenuEntryKind::Separator:
-            if (open.empty()) root->addSeparator(); else open.back()->addSeparator();
+            if (open.empty()) root->addSeparator();
+            else open.back()->addSeparator();
             break;
         case MenuEntryKind::Item: {
             const CommandRow* row = commandRow(entry.id);
@@ -211,9 +210,10 @@ void addMenuEntries(Root* root, std::span<const MenuEntry> layout, bool popup, M
 }  // namespace
 
 void MainWindow::buildMenuBar() {
-    addMenuEntries(menuBar(), menuBarLayout(), false,
-                   [this](const QString& text, int id, QObject* parent) { return commandAction(text, id, parent); },
-                   m_checkableMenuItems);
+    addMenuEntries(
+        menuBar(), menuBarLayout(), false,
+        [this](const QString& text, int id, QObject* parent) { return commandAction(text, id, parent); },
+        m_checkableMenuItems);
 }
 
 void MainWindow::decodeIcons() {
@@ -263,9 +263,10 @@ void MainWindow::buildToolBar() {
 void MainWindow::buildPopupMenu() {
     m_popup = new QMenu(this);
     std::map<int, std::vector<QAction*>> popupCheckable;
-    addMenuEntries(m_popup, popupLayout(), true,
-                   [this](const QString& text, int id, QObject* parent) { return commandAction(text, id, parent); },
-                   popupCheckable);
+    addMenuEntries(
+        m_popup, popupLayout(), true,
+        [this](const QString& text, int id, QObject* parent) { return commandAction(text, id, parent); },
+        popupCheckable);
 }
 
 void MainWindow::buildShortcuts() {

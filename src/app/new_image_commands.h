@@ -36,7 +36,7 @@ bool pasteNewImageCommand(Editor& editor);
 enum class CopyResult {
     Nothing,  // no working image (or an empty selection): nothing written
     Copied,
-    Failed,   // the clipboard refused the image; an error box said so
+    Failed,  // the clipboard refused the image; an error box said so
 };
 
 // Copy: the selected part of the view (as grabbed) with an active selection,

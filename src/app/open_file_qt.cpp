@@ -33,10 +33,8 @@ protected:
         case QEvent::DragMove: {
             // A drag enter event is a drag move event.
             auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (!draggedFile(drag->mimeData()).isEmpty() && mayStartLoad(m_context))
-                drag->acceptProposedAction();
-            else
-                drag->ignore();
+            if (!draggedFile(drag->mimeData()).isEmpty() && mayStartLoad(m_context)) drag->acceptProposedAction();
+            else drag->ignore();
             return true;
         }
         case QEvent::Drop: {

@@ -85,8 +85,7 @@ public:
     virtual ~Platform() = default;
 
     // Modal message box; returns the button chosen.
-    virtual MessageAnswer messageBox(const std::string& title, const std::string& text,
-                                     MessageButtons buttons) = 0;
+    virtual MessageAnswer messageBox(const std::string& title, const std::string& text, MessageButtons buttons) = 0;
 
     // Cursor shown over the view canvas.
     virtual void setCanvasCursor(CursorShape shape) = 0;
@@ -134,8 +133,7 @@ public:
 
     // Draws the lines with a transparent background in colour (0x00BBGGRR)
     // onto the image, all in one pass over it.
-    virtual void drawTextLines(Image& image, const std::vector<TextLine>& lines, const FontSpec& font,
-                               Color color) = 0;
+    virtual void drawTextLines(Image& image, const std::vector<TextLine>& lines, const FontSpec& font, Color color) = 0;
     void drawText(Image& image, const std::string& text, const FontSpec& font, Color color, int x, int y) {
         drawTextLines(image, {TextLine{text, x, y}}, font, color);
     }

@@ -163,7 +163,8 @@ QFont toQFont(const FontSpec& fontSpec) {
     font.setItalic(fontSpec.italic);
     font.setUnderline(fontSpec.underline);
     font.setStrikeOut(fontSpec.strikeOut);
-    if (fontSpec.highQuality) font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferQuality | QFont::PreferAntialias));
+    if (fontSpec.highQuality)
+        font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferQuality | QFont::PreferAntialias));
     return font;
 }
 
@@ -197,9 +198,9 @@ MessageAnswer QtPlatform::messageBox(const std::string& title, const std::string
     // longer title short: a strip across the bottom of its grid keeps the
     // box wide enough for the title, the icon and the caption buttons.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-        grid->addItem(new QSpacerItem(messageBoxWidthForTitle(qtitle, box.font()), 0, QSizePolicy::Minimum,
-                                      QSizePolicy::Minimum),
-                      grid->rowCount(), 0, 1, grid->columnCount());
+        grid->addItem(
+            new QSpacerItem(messageBoxWidthForTitle(qtitle, box.font()), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+            grid->rowCount(), 0, 1, grid->columnCount());
     }
     const int answer = box.exec();
     if (!yesNo) return MessageAnswer::Ok;
@@ -254,9 +255,7 @@ void QtPlatform::sleepMs(int ms) {
     if (m_sleepEnabled && ms > 0) QThread::msleep(static_cast<unsigned long>(ms));
 }
 
-void QtPlatform::postEvent(const CustomEvent& event) {
-    QCoreApplication::postEvent(m_receiver, new CoreEvent(event));
-}
+void QtPlatform::postEvent(const CustomEvent& event) { QCoreApplication::postEvent(m_receiver, new CoreEvent(event)); }
 
 void QtPlatform::setHistoryButtons(bool undoEnabled, bool redoEnabled) {
     if (!m_window) return;
@@ -276,9 +275,7 @@ void QtPlatform::setStatusText(int field, const std::string& text) {
     if (m_window) m_window->setStatusText(field, QString::fromStdString(text));
 }
 
-WindowMetrics QtPlatform::windowMetrics() {
-    return m_window ? m_window->metrics() : WindowMetrics{};
-}
+WindowMetrics QtPlatform::windowMetrics() { return m_window ? m_window->metrics() : WindowMetrics{}; }
 
 Size QtPlatform::innerSize() {
     if (!m_window) return Size{};
@@ -298,8 +295,7 @@ Size QtPlatform::placeCanvas(int x, int y, int width, int height) {
     return m_window->placeCanvas(x, y, width, height);
 }
 
-void QtPlatform::drawTextLines(Image& image, const std::vector<TextLine>& lines, const FontSpec& font,
-                               Color color) {
+void QtPlatform::drawTextLines(Image& image, const std::vector<TextLine>& lines, const FontSpec& font, Color color) {
     if (image.isNull() || lines.empty()) return;
     const QFont qfont = toQFont(font);
     const QFontMetrics metrics(qfont);
@@ -366,8 +362,7 @@ std::optional<QString> QtPlatform::saveFileName(const QString& title, const QStr
 
 std::optional<Color> QtPlatform::chooseColor(Color initial) {
     if (m_colorAnswerer) return m_colorAnswerer(initial);
-    const QColor chosen = QColorDialog::getColor(toQColor(initial),
-                                                 dialogParent());
+    const QColor chosen = QColorDialog::getColor(toQColor(initial), dialogParent());
     if (!chosen.isValid()) return std::nullopt;
     return rgb(chosen.red(), chosen.green(), chosen.blue());
 }

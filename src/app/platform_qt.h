@@ -56,8 +56,7 @@ public:
     void setEventHandler(std::function<void(const CustomEvent&)> handler);
 
     // --- Platform ---------------------------------------------------------
-    MessageAnswer messageBox(const std::string& title, const std::string& text,
-                             MessageButtons buttons) override;
+    MessageAnswer messageBox(const std::string& title, const std::string& text, MessageButtons buttons) override;
     void setCanvasCursor(CursorShape shape) override;
     Point pointerPosition() override;
     void setPointerPosition(Point canvasPos) override;
@@ -76,8 +75,7 @@ public:
     void setInnerSize(Size inner) override;
     void moveWindow(Point outerTopLeftScreen) override;
     Size placeCanvas(int x, int y, int width, int height) override;
-    void drawTextLines(Image& image, const std::vector<TextLine>& lines, const FontSpec& font,
-                       Color color) override;
+    void drawTextLines(Image& image, const std::vector<TextLine>& lines, const FontSpec& font, Color color) override;
     Size textSize(const std::string& text, const FontSpec& font) override;
     void beginLongWork() override;
     void endLongWork() override;

@@ -147,10 +147,10 @@ std::string PreferencesFile::serialize() const {
     }
     for (const Line& line : m_lines) {
         switch (line.kind) {
-            case Kind::Entry: out += line.key + " = " + line.value; break;
-            case Kind::Comment: out += "; " + line.key; break;
-            case Kind::Group:
-            case Kind::Other: out += line.key; break;
+        case Kind::Entry: out += line.key + " = " + line.value; break;
+        case Kind::Comment: out += "; " + line.key; break;
+        case Kind::Group:
+        case Kind::Other: out += line.key; break;
         }
         out += kLineEnd;
     }

@@ -52,7 +52,7 @@ private:
     enum class Kind { Entry, Comment, Group, Other };
     struct Line {
         Kind kind = Kind::Entry;
-        std::string key;   // Entry: the key; Comment/Group/Other: the text
+        std::string key;  // Entry: the key; Comment/Group/Other: the text
         std::string value;
     };
     const Line* findEntry(const std::string& key) const;

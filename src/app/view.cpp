@@ -39,8 +39,7 @@ void drawImageOnCanvas(Image& canvas, const Image& image, Point pos) {
 
 FitGeometry computeFit(int iw, int ih, const WindowMetrics& m, Size desktop) {
     const int maxInnerWidth = desktop.width - m.frameWidth;
-    const int maxCanvasHeight =
-        desktop.height - m.frameHeight - m.menuBarHeight - m.toolbarHeight - m.statusBarHeight;
+    const int maxCanvasHeight = desktop.height - m.frameHeight - m.menuBarHeight - m.toolbarHeight - m.statusBarHeight;
     const int w = std::max(std::min(iw, maxInnerWidth), kMinInnerWidth);
     const int h = std::max(std::min(ih, maxCanvasHeight), kMinCanvasHeight);
     const int H = h + m.menuBarHeight + m.statusBarHeight + m.toolbarHeight;

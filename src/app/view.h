@@ -28,7 +28,7 @@ inline constexpr long long kWindowMinimised = 536870912;
 // The result of laying out a canvas of cw x ch in a window area of W x Hc
 // showing an image of iw x ih, with the pan reset to 0.
 struct ViewLayout {
-    Rect bounds;            // selection bounds: the visible image on the canvas
+    Rect bounds;  // selection bounds: the visible image on the canvas
     int viewX = 0, viewY = 0;
     bool imageLarger = false;  // image wider than W or taller than Hc
 };
@@ -50,8 +50,7 @@ struct FitGeometry {
 FitGeometry computeFit(int iw, int ih, const WindowMetrics& metrics, Size desktop);
 
 // Canvas rectangle -> image rectangle (inclusive edges).
-Rect canvasToImage(const Rect& canvasRect, int boundsLeft, int boundsTop, int viewX, int viewY, int panX,
-                   int panY);
+Rect canvasToImage(const Rect& canvasRect, int boundsLeft, int boundsTop, int viewX, int viewY, int panX, int panY);
 
 // Status field 0: "<file part>  |  (<w> x <h>)".
 std::string sizeStatusText(const std::string& filePath, int width, int height);

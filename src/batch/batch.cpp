@@ -24,10 +24,8 @@ bool usesArea(StepKind kind) {
     case StepKind::RotateLeft:
     case StepKind::Resize:
     case StepKind::Canvas:
-    case StepKind::Crop:
-        return false;
-    default:
-        return true;
+    case StepKind::Crop: return false;
+    default: return true;
     }
 }
 
@@ -52,10 +50,8 @@ bool changesColors(StepKind kind) {
     case StepKind::Gray:
     case StepKind::Brightness:
     case StepKind::Contrast:
-    case StepKind::TwoColors:
-        return true;
-    default:
-        return false;
+    case StepKind::TwoColors: return true;
+    default: return false;
     }
 }
 
@@ -113,8 +109,9 @@ int runJob(const Job& job, std::ostream& out, std::ostream& err) {
         start = Clock::now();
         cpuStart = std::clock();
         if (areaMissed || !applyStep(image, step, area, out, error)) {
-            if (areaMissed) error = "--area lies outside the " + std::to_string(image.width()) + " x " +
-                                    std::to_string(image.height()) + " image";
+            if (areaMissed)
+                error = "--area lies outside the " + std::to_string(image.width()) + " x " +
+                        std::to_string(image.height()) + " image";
             err << "tarnel-batch: step '" << step.text << "' failed: " << error << "\n";
             return kExitFailure;
         }

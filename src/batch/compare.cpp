@@ -123,7 +123,8 @@ Image contactSheet(const Image& source, const std::vector<CompareRow>& rows, con
         const Image& image = t == 0 ? source : rows[static_cast<std::size_t>(t - 1)].result;
         Image tile = image.copy(area);
         const std::string& label = labels[static_cast<std::size_t>(t)];
-        const Rect box{0, 0, textWidth(label, scale) + 2 * kLabelPadding - 1, kGlyphHeight * scale + 2 * kLabelPadding - 1};
+        const Rect box{0, 0, textWidth(label, scale) + 2 * kLabelPadding - 1,
+                       kGlyphHeight * scale + 2 * kLabelPadding - 1};
         const Rect clipped = intersected(box, tile.rect());
         for (int y = clipped.top; y <= clipped.bottom; ++y)
             std::fill(tile.row(y) + clipped.left, tile.row(y) + clipped.right + 1, kLabelBackground);

@@ -31,10 +31,10 @@ std::vector<CompareEntry> compareEntries(int colors, bool dither);
 struct CompareRow {
     std::string name;
     QualityReport quality;
-    double ms = 0;              // the method alone, single-threaded
-    std::size_t pngBytes = 0;   // the result as a palette PNG; 0 when it has more than 256 colours
-    bool indexed = false;       // whether it has a palette PNG
-    Image result;               // kept only when asked
+    double ms = 0;             // the method alone, single-threaded
+    std::size_t pngBytes = 0;  // the result as a palette PNG; 0 when it has more than 256 colours
+    bool indexed = false;      // whether it has a palette PNG
+    Image result;              // kept only when asked
 };
 
 // Runs every entry on a copy of image; rows sorted by falling PSNR (ties by
@@ -45,7 +45,7 @@ std::vector<CompareRow> compareMethods(const Image& image, int colors, bool dith
 std::string compareTable(const std::vector<CompareRow>& rows);
 
 // Contact sheet layout.
-inline constexpr int kSheetGap = 4;               // pixels around and between tiles
+inline constexpr int kSheetGap = 4;  // pixels around and between tiles
 inline constexpr Color kSheetBackground = 0x404040;
 inline constexpr Color kLabelBackground = 0x000000;
 inline constexpr Color kLabelText = 0xFFFFFF;

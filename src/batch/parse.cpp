@@ -161,8 +161,8 @@ bool parseBrightness(Step& step, const StepArgs& args, std::string& error) {
         if (option == "hold" || option == "clamp" || option == "wrap") {
             seen = &limitSeen;
             b.brightness.limit = option == "hold"    ? BrightnessLimit::HoldRatio
-                                    : option == "clamp" ? BrightnessLimit::Clamp
-                                                        : BrightnessLimit::Wrap;
+                                 : option == "clamp" ? BrightnessLimit::Clamp
+                                                     : BrightnessLimit::Wrap;
         } else if (option == "ratio" || option == "equal") {
             seen = &modeSeen;
             b.brightness.ratio = option == "ratio";
@@ -238,7 +238,8 @@ bool parseCanvas(Step& step, const StepArgs& args, std::string& error) {
             colorSeen = true;
             c.background = *color;
         } else {
-            return fail(error, "bad canvas option '" + parts[i] + "' (anchor 1..9 or a name such as top-left, colour RRGGBB)");
+            return fail(error,
+                        "bad canvas option '" + parts[i] + "' (anchor 1..9 or a name such as top-left, colour RRGGBB)");
         }
     }
     return true;
@@ -437,8 +438,9 @@ ParseResult parseCompare(const std::vector<std::string>& args) {
         }
     }
     if (positional.size() != 1) {
-        result.error = "compare needs exactly one INPUT (usage: tarnel-batch compare INPUT [--colors N] [--dither] "
-                       "[--area X,Y,W,H] [--sheet SHEET.png])";
+        result.error =
+            "compare needs exactly one INPUT (usage: tarnel-batch compare INPUT [--colors N] [--dither] "
+            "[--area X,Y,W,H] [--sheet SHEET.png])";
         return result;
     }
     job.input = positional[0];

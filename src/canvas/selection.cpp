@@ -8,8 +8,8 @@
 
 namespace tarnel {
 
-Selection::AttachResult Selection::attach(int canvasNumber, const Image* canvas, int scrollArea,
-                                          bool scrollAreaExists, bool* newlyAttached) {
+Selection::AttachResult Selection::attach(int canvasNumber, const Image* canvas, int scrollArea, bool scrollAreaExists,
+                                          bool* newlyAttached) {
     if (scrollArea != -1 && !scrollAreaExists) return AttachResult::BadScrollArea;
     if (!canvas) return AttachResult::BadCanvas;
     if (newlyAttached) *newlyAttached = canvasNumber != m_rec.canvas;
@@ -49,8 +49,8 @@ Selection::Notice Selection::press(Image& canvas, int x, int y) {
     r.anchorY = y;
 
     if (r.active) {
-        const bool onHandle = r.handleShown && r.x2 - (kHandleSize + 1) < x && x < r.x2 &&
-                              r.y2 - (kHandleSize + 1) < y && y < r.y2;
+        const bool onHandle =
+            r.handleShown && r.x2 - (kHandleSize + 1) < x && x < r.x2 && r.y2 - (kHandleSize + 1) < y && y < r.y2;
         const bool inside = r.x1 < x && x < r.x2 && r.y1 < y && y < r.y2;
         if (onHandle || inside) {
             // Resize keeps the top-left corner; a move drags the whole rectangle.
@@ -212,38 +212,38 @@ bool Selection::nudge(Nudge direction) {
     SelectionRecord& r = m_rec;
     if (!r.active) return false;
     switch (direction) {
-        case Nudge::Left:
-            if (r.x1 <= r.boundsLeft) return false;
-            --r.x1, --r.x2;
-            return true;
-        case Nudge::Right:
-            if (r.x2 >= r.boundsRight) return false;
-            ++r.x1, ++r.x2;
-            return true;
-        case Nudge::Up:
-            if (r.y1 <= r.boundsTop) return false;
-            --r.y1, --r.y2;
-            return true;
-        case Nudge::Down:
-            if (r.y2 >= r.boundsBottom) return false;
-            ++r.y1, ++r.y2;
-            return true;
-        case Nudge::Narrower:
-            if (r.x2 <= r.x1 + 1) return false;
-            --r.x2;
-            return true;
-        case Nudge::Wider:
-            if (r.x2 >= r.boundsRight) return false;
-            ++r.x2;
-            return true;
-        case Nudge::Shorter:
-            if (r.y2 <= r.y1 + 1) return false;
-            --r.y2;
-            return true;
-        case Nudge::Taller:
-            if (r.y2 >= r.boundsBottom) return false;
-            ++r.y2;
-            return true;
+    case Nudge::Left:
+        if (r.x1 <= r.boundsLeft) return false;
+        --r.x1, --r.x2;
+        return true;
+    case Nudge::Right:
+        if (r.x2 >= r.boundsRight) return false;
+        ++r.x1, ++r.x2;
+        return true;
+    case Nudge::Up:
+        if (r.y1 <= r.boundsTop) return false;
+        --r.y1, --r.y2;
+        return true;
+    case Nudge::Down:
+        if (r.y2 >= r.boundsBottom) return false;
+        ++r.y1, ++r.y2;
+        return true;
+    case Nudge::Narrower:
+        if (r.x2 <= r.x1 + 1) return false;
+        --r.x2;
+        return true;
+    case Nudge::Wider:
+        if (r.x2 >= r.boundsRight) return false;
+        ++r.x2;
+        return true;
+    case Nudge::Shorter:
+        if (r.y2 <= r.y1 + 1) return false;
+        --r.y2;
+        return true;
+    case Nudge::Taller:
+        if (r.y2 >= r.boundsBottom) return false;
+        ++r.y2;
+        return true;
     }
     return false;
 }

@@ -40,11 +40,11 @@ public:
 
     // What the caller must do after a call.
     struct Notice {
-        int event = 0;        // 0 or a kEventSelection* code to post
-        int edgeFlags = 0;    // data of kEventSelectionChanging
-        bool warp = false;    // move the pointer to the rectangle's centre:
-        int warpTwiceX = 0;   // twice the centre's canvas x (2 * x1 + |width|), so the
-        int warpTwiceY = 0;   // caller can round the half pixel in screen coordinates
+        int event = 0;       // 0 or a kEventSelection* code to post
+        int edgeFlags = 0;   // data of kEventSelectionChanging
+        bool warp = false;   // move the pointer to the rectangle's centre:
+        int warpTwiceX = 0;  // twice the centre's canvas x (2 * x1 + |width|), so the
+        int warpTwiceY = 0;  // caller can round the half pixel in screen coordinates
     };
 
     enum class AttachResult { Ok, BadScrollArea, BadCanvas };
@@ -56,8 +56,8 @@ public:
     // the whole canvas. `newlyAttached` tells whether the canvas differs from
     // the one attached before (the caller then saves its cursor and shows
     // the cross). On failure nothing changes.
-    AttachResult attach(int canvasNumber, const Image* canvas, int scrollArea = -1,
-                        bool scrollAreaExists = false, bool* newlyAttached = nullptr);
+    AttachResult attach(int canvasNumber, const Image* canvas, int scrollArea = -1, bool scrollAreaExists = false,
+                        bool* newlyAttached = nullptr);
 
     // Removes an active selection and detaches; the notice carries
     // kEventSelectionCleared when a selection was removed. No effect (and

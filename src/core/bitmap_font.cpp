@@ -59,9 +59,11 @@ void drawText(Image& image, int x, int y, std::string_view text, Color color, in
             for (int gy = 0; gy < kGlyphHeight; ++gy)
                 for (int gx = 0; gx < kGlyphWidth; ++gx) {
                     if (!((g->rows[static_cast<std::size_t>(gy)] >> (kGlyphWidth - 1 - gx)) & 1)) continue;
-                    const int top = std::max(y + gy * scale, 0), bottom = std::min(y + (gy + 1) * scale, image.height());
+                    const int top = std::max(y + gy * scale, 0),
+                              bottom = std::min(y + (gy + 1) * scale, image.height());
                     const int left = std::max(x + gx * scale, 0), right = std::min(x + (gx + 1) * scale, image.width());
-                    for (int py = top; py < bottom; ++py) std::fill(image.row(py) + left, image.row(py) + std::max(left, right), color);
+                    for (int py = top; py < bottom; ++py)
+                        std::fill(image.row(py) + left, image.row(py) + std::max(left, right), color);
                 }
         }
         x += kGlyphAdvance * scale;

@@ -15,8 +15,7 @@ Image::Image(int width, int height, int depth, Color fill) : m_depth(depth) {
     m_width = width;
     m_height = height;
     m_pixels = allocatePixels(pixelCount() * sizeof(Color), true);
-    if (fill != 0)
-        this->fill(fill);
+    if (fill != 0) this->fill(fill);
 }
 
 Image::Image(const Image& other) : m_width(other.m_width), m_height(other.m_height), m_depth(other.m_depth) {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <system_error>
-#include <thread>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -107,8 +107,7 @@ void preparePixels(std::size_t bytes) {
         ZeroedMemory memory = allocateZeroed(bytes);
         std::memset(memory.get(), 0, bytes);  // touches every page
         keep(Kept{std::move(memory), bytes, true});
-    } catch (const std::bad_alloc&) {
-    }
+    } catch (const std::bad_alloc&) {}
 }
 
 namespace {

@@ -23,9 +23,8 @@ constexpr unsigned kRemainderMask = (1u << kKernelShift) - 1;
 // remainder per channel; the old s(k) is saved to `save` (which may be p1 or
 // p2 when they hold the same values). T never exceeds 16*255 + 15, so out
 // needs no saturation and fits a byte, and all sums fit 16 bits.
-using RowStepFn = void (*)(const std::uint8_t* p2, const std::uint8_t* p1, std::uint8_t* cur,
-                           const std::uint8_t* n1, const std::uint8_t* n2, std::uint8_t* e, std::uint8_t* save,
-                           std::size_t bytes);
+using RowStepFn = void (*)(const std::uint8_t* p2, const std::uint8_t* p1, std::uint8_t* cur, const std::uint8_t* n1,
+                           const std::uint8_t* n2, std::uint8_t* e, std::uint8_t* save, std::size_t bytes);
 
 void rowStepPlain(const std::uint8_t* p2, const std::uint8_t* p1, std::uint8_t* cur, const std::uint8_t* n1,
                   const std::uint8_t* n2, std::uint8_t* e, std::uint8_t* save, std::size_t bytes) {
@@ -55,8 +54,8 @@ void rowStepSse2(const std::uint8_t* p2, const std::uint8_t* p1, std::uint8_t* c
         __m128i out[2], rem[2];
         for (int h = 0; h < 2; ++h) {
             auto widen = [&](__m128i v) { return h ? _mm_unpackhi_epi8(v, zero) : _mm_unpacklo_epi8(v, zero); };
-            const __m128i t = TARNEL_BLUR_TAPS(_mm_add_epi16, _mm_slli_epi16, widen(va2), widen(va1),
-                                               widen(vc), widen(vb1), widen(vb2), widen(ve));
+            const __m128i t = TARNEL_BLUR_TAPS(_mm_add_epi16, _mm_slli_epi16, widen(va2), widen(va1), widen(vc),
+                                               widen(vb1), widen(vb2), widen(ve));
             rem[h] = _mm_and_si128(t, remMask);
             out[h] = _mm_srli_epi16(t, kKernelShift);
         }
@@ -72,8 +71,8 @@ void rowStepSse2(const std::uint8_t* p2, const std::uint8_t* p1, std::uint8_t* c
 // Unpacking and packing work within each 128-bit half, so widening with
 // unpacklo/unpackhi and narrowing with packus keeps every byte in place.
 TARNEL_TARGET_AVX2 void rowStepAvx2(const std::uint8_t* p2, const std::uint8_t* p1, std::uint8_t* cur,
-                                    const std::uint8_t* n1, const std::uint8_t* n2, std::uint8_t* e,
-                                    std::uint8_t* save, std::size_t bytes) {
+                                    const std::uint8_t* n1, const std::uint8_t* n2, std::uint8_t* e, std::uint8_t* save,
+                                    std::size_t bytes) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i remMask = _mm256_set1_epi16(static_cast<short>(kRemainderMask));
     std::size_t i = 0;
@@ -83,14 +82,14 @@ TARNEL_TARGET_AVX2 void rowStepAvx2(const std::uint8_t* p2, const std::uint8_t* 
         const __m256i va2 = TARNEL_LOAD256(p2), va1 = TARNEL_LOAD256(p1), vc = TARNEL_LOAD256(cur);
         const __m256i vb1 = TARNEL_LOAD256(n1), vb2 = TARNEL_LOAD256(n2), ve = TARNEL_LOAD256(e);
 #undef TARNEL_LOAD256
-        const __m256i tLo = TARNEL_BLUR_TAPS(_mm256_add_epi16, _mm256_slli_epi16,
-                                             _mm256_unpacklo_epi8(va2, zero), _mm256_unpacklo_epi8(va1, zero),
-                                             _mm256_unpacklo_epi8(vc, zero), _mm256_unpacklo_epi8(vb1, zero),
-                                             _mm256_unpacklo_epi8(vb2, zero), _mm256_unpacklo_epi8(ve, zero));
-        const __m256i tHi = TARNEL_BLUR_TAPS(_mm256_add_epi16, _mm256_slli_epi16,
-                                             _mm256_unpackhi_epi8(va2, zero), _mm256_unpackhi_epi8(va1, zero),
-                                             _mm256_unpackhi_epi8(vc, zero), _mm256_unpackhi_epi8(vb1, zero),
-                                             _mm256_unpackhi_epi8(vb2, zero), _mm256_unpackhi_epi8(ve, zero));
+        const __m256i tLo = TARNEL_BLUR_TAPS(_mm256_add_epi16, _mm256_slli_epi16, _mm256_unpacklo_epi8(va2, zero),
+                                             _mm256_unpacklo_epi8(va1, zero), _mm256_unpacklo_epi8(vc, zero),
+                                             _mm256_unpacklo_epi8(vb1, zero), _mm256_unpacklo_epi8(vb2, zero),
+                                             _mm256_unpacklo_epi8(ve, zero));
+        const __m256i tHi = TARNEL_BLUR_TAPS(_mm256_add_epi16, _mm256_slli_epi16, _mm256_unpackhi_epi8(va2, zero),
+                                             _mm256_unpackhi_epi8(va1, zero), _mm256_unpackhi_epi8(vc, zero),
+                                             _mm256_unpackhi_epi8(vb1, zero), _mm256_unpackhi_epi8(vb2, zero),
+                                             _mm256_unpackhi_epi8(ve, zero));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(save + i), vc);
         _mm256_storeu_si256(
             reinterpret_cast<__m256i*>(cur + i),
@@ -246,8 +245,7 @@ void filterStripSse2(Color* strip, int count) {
         __m128i p2[kHalves], out[kHalves];
         widen(element(std::min(k + 2, count - 1)), p2);
         for (int h = 0; h < kHalves; ++h) {
-            const __m128i t = TARNEL_BLUR_TAPS(_mm_add_epi16, _mm_slli_epi16, m2[h], m1[h], c[h], p1[h],
-                                               p2[h], e[h]);
+            const __m128i t = TARNEL_BLUR_TAPS(_mm_add_epi16, _mm_slli_epi16, m2[h], m1[h], c[h], p1[h], p2[h], e[h]);
             e[h] = _mm_and_si128(t, remMask);
             out[h] = _mm_srli_epi16(t, kKernelShift);
             m2[h] = m1[h];
@@ -269,11 +267,11 @@ TARNEL_TARGET_AVX2 void filterStripAvx2(Color* strip, int count) {
     auto element = [&](int k) { return reinterpret_cast<__m256i*>(strip + k * kStripRows); };
     __m256i m2[2], m1[2], c[2], p1[2], e[2];
     // (a macro, not a lambda: lambdas do not inherit the AVX2 target)
-#define TARNEL_WIDEN256(at, out)                              \
-    do {                                                      \
-        const __m256i v = _mm256_loadu_si256(at);             \
-        (out)[0] = _mm256_unpacklo_epi8(v, zero);             \
-        (out)[1] = _mm256_unpackhi_epi8(v, zero);             \
+#define TARNEL_WIDEN256(at, out)                  \
+    do {                                          \
+        const __m256i v = _mm256_loadu_si256(at); \
+        (out)[0] = _mm256_unpacklo_epi8(v, zero); \
+        (out)[1] = _mm256_unpackhi_epi8(v, zero); \
     } while (false)
     TARNEL_WIDEN256(element(0), c);
     TARNEL_WIDEN256(element(1), p1);
@@ -285,8 +283,8 @@ TARNEL_TARGET_AVX2 void filterStripAvx2(Color* strip, int count) {
         __m256i p2[2], out[2];
         TARNEL_WIDEN256(element(std::min(k + 2, count - 1)), p2);
         for (int h = 0; h < 2; ++h) {
-            const __m256i t = TARNEL_BLUR_TAPS(_mm256_add_epi16, _mm256_slli_epi16, m2[h], m1[h], c[h],
-                                               p1[h], p2[h], e[h]);
+            const __m256i t =
+                TARNEL_BLUR_TAPS(_mm256_add_epi16, _mm256_slli_epi16, m2[h], m1[h], c[h], p1[h], p2[h], e[h]);
             e[h] = _mm256_and_si256(t, remMask);
             out[h] = _mm256_srli_epi16(t, kKernelShift);
             m2[h] = m1[h];
@@ -417,8 +415,7 @@ constexpr int kStripAlign = 8;
 // column pass in strips of columns. Each row's and each column's chain is
 // the one the sweep runs, so the pixels are the same; the image is only
 // fetched twice as often.
-void filterInPasses(Color* buffer, int width, int height, std::ptrdiff_t stride, const Kernels& kernels,
-                    int threads) {
+void filterInPasses(Color* buffer, int width, int height, std::ptrdiff_t stride, const Kernels& kernels, int threads) {
     parallelRows(0, height - 1, width, [&](int top, int bottom) {
         RowFilter rows(width, kernels);
         for (int y = top; y <= bottom; y += kRowPassStrip)
@@ -434,8 +431,7 @@ void filterInPasses(Color* buffer, int width, int height, std::ptrdiff_t stride,
     });
 }
 
-void filterBuffer(Color* buffer, int width, int height, std::ptrdiff_t stride, int filterings,
-                  const Kernels& kernels) {
+void filterBuffer(Color* buffer, int width, int height, std::ptrdiff_t stride, int filterings, const Kernels& kernels) {
     if (!buffer || width <= 0 || height <= 0) return;
     if (stride == 0) stride = width;
     if (const int threads = threadsFor(std::int64_t{width} * height); threads > 1) {

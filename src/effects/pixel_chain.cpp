@@ -230,8 +230,8 @@ void lumaGray(Image& image) {
 #endif
     for (; i < n; ++i) {
         const Color c = p[i];
-        const Color g = (kLumaRed * (c & 0xFFu) + kLumaGreen * ((c >> 8) & 0xFFu) + kLumaBlue * ((c >> 16) & 0xFFu)) >>
-                        kLumaShift;
+        const Color g =
+            (kLumaRed * (c & 0xFFu) + kLumaGreen * ((c >> 8) & 0xFFu) + kLumaBlue * ((c >> 16) & 0xFFu)) >> kLumaShift;
         p[i] = (c & kTopByte) | g | (g << 8) | (g << 16);
     }
 }
@@ -252,14 +252,19 @@ struct EffectEntry {
 };
 
 constexpr P kScramble[] = {P::RowAccumulate, P::AntiDiagonalAccumulate, P::ColumnAccumulate, P::DiagonalAccumulate};
-constexpr P kUnscramble[] = {P::DiagonalDifference, P::ColumnDifference, P::AntiDiagonalDifference,
-                             P::RowDifference};
+constexpr P kUnscramble[] = {P::DiagonalDifference, P::ColumnDifference, P::AntiDiagonalDifference, P::RowDifference};
 constexpr P kPencil[] = {P::DiagonalDifference, P::DiagonalDifference, P::LumaGray, P::Invert};
 constexpr P kNoise[] = {P::DiagonalAccumulate, P::LumaGray, P::DiagonalDifference};
 constexpr P kEdgeDetect[] = {P::AntiDiagonalDifference};
-constexpr P kXFactor[] = {P::DiagonalAccumulate,     P::AntiDiagonalDifference, P::Invert,
-                          P::AntiDiagonalAccumulate, P::DiagonalDifference,     P::AntiDiagonalAccumulate,
-                          P::DiagonalDifference,     P::Invert,                 P::DiagonalAccumulate,
+constexpr P kXFactor[] = {P::DiagonalAccumulate,
+                          P::AntiDiagonalDifference,
+                          P::Invert,
+                          P::AntiDiagonalAccumulate,
+                          P::DiagonalDifference,
+                          P::AntiDiagonalAccumulate,
+                          P::DiagonalDifference,
+                          P::Invert,
+                          P::DiagonalAccumulate,
                           P::AntiDiagonalDifference};
 constexpr P kScratch[] = {P::ColumnDifference, P::RowShiftReverse, P::ColumnAccumulate,
                           P::RowDifference,    P::RowShiftReverse, P::RowAccumulate};

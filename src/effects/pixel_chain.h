@@ -36,17 +36,17 @@
 namespace tarnel {
 
 enum class ChainPrimitive {
-    RowAccumulate,            // RA: suffix accumulation in row order
-    RowDifference,            // RD: suffix difference in row order
-    ColumnAccumulate,         // CA: suffix accumulation in column order
-    ColumnDifference,         // CD: suffix difference in column order
-    AntiDiagonalAccumulate,   // AA: prefix accumulation in anti-diagonal order
-    AntiDiagonalDifference,   // AD: prefix difference in anti-diagonal order
-    DiagonalAccumulate,       // DA: prefix accumulation in diagonal order
-    DiagonalDifference,       // DD: prefix difference in diagonal order
-    RowShiftReverse,          // SR: reverse columns 0 .. W-2 of every row; column W-1 stays
-    LumaGray,                 // LG: (306 R + 601 G + 117 B) >> 10 into all three channels
-    Invert,                   // IN: colour XOR 0xFFFFFF
+    RowAccumulate,           // RA: suffix accumulation in row order
+    RowDifference,           // RD: suffix difference in row order
+    ColumnAccumulate,        // CA: suffix accumulation in column order
+    ColumnDifference,        // CD: suffix difference in column order
+    AntiDiagonalAccumulate,  // AA: prefix accumulation in anti-diagonal order
+    AntiDiagonalDifference,  // AD: prefix difference in anti-diagonal order
+    DiagonalAccumulate,      // DA: prefix accumulation in diagonal order
+    DiagonalDifference,      // DD: prefix difference in diagonal order
+    RowShiftReverse,         // SR: reverse columns 0 .. W-2 of every row; column W-1 stays
+    LumaGray,                // LG: (306 R + 601 G + 117 B) >> 10 into all three channels
+    Invert,                  // IN: colour XOR 0xFFFFFF
 };
 
 // Applies one primitive to the whole image. A null image is left alone; an

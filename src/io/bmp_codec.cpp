@@ -112,8 +112,9 @@ Failure parseDib(std::span<const std::uint8_t> data, std::size_t at, int heightD
     const std::uint32_t c = info.compression;
     const bool valid = (c == kRgb) || (c == kRle8 && b == 8) || (c == kRle4 && b == 4) ||
                        (!os2v2 && (c == kBitFields || c == kAlphaBitFields) && (b == 16 || b == 32));
-    if (!valid) return {DecodeError::Corrupt, "unsupported compression " + std::to_string(c) + " for " +
-                                                  std::to_string(b) + " bits per pixel"};
+    if (!valid)
+        return {DecodeError::Corrupt,
+                "unsupported compression " + std::to_string(c) + " for " + std::to_string(b) + " bits per pixel"};
 
     if (std::string why = checkImageSize(info.width, info.height, limits); !why.empty())
         return {info.width <= 0 || info.height <= 0 ? DecodeError::Corrupt : DecodeError::TooLarge, why};
@@ -147,7 +148,8 @@ Failure parseDib(std::span<const std::uint8_t> data, std::size_t at, int heightD
             if (used != 0 && used < count) count = used;
         }
         if (paletteLimit > next)
-            count = std::min<std::uint32_t>(count, static_cast<std::uint32_t>((paletteLimit - next) / info.paletteEntrySize));
+            count = std::min<std::uint32_t>(count,
+                                            static_cast<std::uint32_t>((paletteLimit - next) / info.paletteEntrySize));
         info.paletteCount = static_cast<int>(count);
     }
     info.paletteEnd = next + static_cast<std::size_t>(info.paletteCount) * info.paletteEntrySize;
@@ -179,37 +181,35 @@ void decodeUncompressed(std::span<const std::uint8_t> data, std::size_t pixelOff
         const std::uint8_t* src = data.data() + pixelOffset + stride * static_cast<std::uint64_t>(fileRow);
         Color* dst = image.row(fileRowOf(info, fileRow));
         switch (info.bits) {
-            case 1:
-            case 2:
-            case 4:
-            case 8: {
-                const int bits = info.bits;
-                const int perByte = 8 / bits;
-                const unsigned mask = (1u << bits) - 1;
-                for (int x = 0; x < width; ++x) {
-                    const int shift = 8 - bits * (x % perByte + 1);
-                    dst[x] = palette[(src[x / perByte] >> shift) & mask];
-                }
-                break;
+        case 1:
+        case 2:
+        case 4:
+        case 8: {
+            const int bits = info.bits;
+            const int perByte = 8 / bits;
+            const unsigned mask = (1u << bits) - 1;
+            for (int x = 0; x < width; ++x) {
+                const int shift = 8 - bits * (x % perByte + 1);
+                dst[x] = palette[(src[x / perByte] >> shift) & mask];
             }
-            case 24:
-                for (int x = 0; x < width; ++x, src += 3) dst[x] = rgb(src[2], src[1], src[0]);
-                break;
-            case 16:
-            case 32: {
-                const bool wide = info.bits == 32;
-                const bool hasAlpha = alpha.bits > 0;
-                for (int x = 0; x < width; ++x) {
-                    const std::uint8_t* s = src + (wide ? 4 * x : 2 * x);
-                    const std::uint32_t p = wide ? (s[0] | (s[1] << 8) | (s[2] << 16) | (std::uint32_t{s[3]} << 24))
-                                                 : static_cast<std::uint32_t>(s[0] | (s[1] << 8));
-                    if (alphaFromTopByte)
-                        dst[x] = rgba(s[2], s[1], s[0], s[3]);
-                    else
-                        dst[x] = rgba(red.value(p), green.value(p), blue.value(p), hasAlpha ? alpha.value(p) : 0);
-                }
-                break;
+            break;
+        }
+        case 24:
+            for (int x = 0; x < width; ++x, src += 3) dst[x] = rgb(src[2], src[1], src[0]);
+            break;
+        case 16:
+        case 32: {
+            const bool wide = info.bits == 32;
+            const bool hasAlpha = alpha.bits > 0;
+            for (int x = 0; x < width; ++x) {
+                const std::uint8_t* s = src + (wide ? 4 * x : 2 * x);
+                const std::uint32_t p = wide ? (s[0] | (s[1] << 8) | (s[2] << 16) | (std::uint32_t{s[3]} << 24))
+                                             : static_cast<std::uint32_t>(s[0] | (s[1] << 8));
+                if (alphaFromTopByte) dst[x] = rgba(s[2], s[1], s[0], s[3]);
+                else dst[x] = rgba(red.value(p), green.value(p), blue.value(p), hasAlpha ? alpha.value(p) : 0);
             }
+            break;
+        }
         }
     }
 }
@@ -233,7 +233,8 @@ void decodeRle(std::span<const std::uint8_t> data, std::size_t pos, const DibInf
         const unsigned value = data[pos + 1];
         pos += 2;
         if (count > 0) {
-            const unsigned n = static_cast<unsigned>(std::min<std::int64_t>(count, std::max<std::int64_t>(width - x, 0)));
+            const unsigned n =
+                static_cast<unsigned>(std::min<std::int64_t>(count, std::max<std::int64_t>(width - x, 0)));
             for (unsigned i = 0; i < n; ++i) put(four ? ((i & 1) ? value & 0x0F : value >> 4) : value);
             x += count - n;
             continue;
@@ -266,8 +267,8 @@ void decodeRle(std::span<const std::uint8_t> data, std::size_t pos, const DibInf
 
 // Shared by BMP files and icons: decodes the bitmap described by info whose
 // pixels start at pixelOffset.
-DecodeResult decodeDib(std::span<const std::uint8_t> data, std::size_t pixelOffset,
-                       const DibInfo& info, bool alphaFromTopByte, Image& image) {
+DecodeResult decodeDib(std::span<const std::uint8_t> data, std::size_t pixelOffset, const DibInfo& info,
+                       bool alphaFromTopByte, Image& image) {
     const std::array<Color, 256> palette = readPalette(data, info);
     const bool alphaMask = (info.bits == 16 || info.bits == 32) && info.masks[3] != 0;
     const int depth = (alphaMask || alphaFromTopByte) ? 32 : 24;
@@ -331,8 +332,8 @@ DecodeResult decodeIconDib(std::span<const std::uint8_t> dib, const DecodeLimits
     const std::uint64_t maskOffset =
         info.paletteEnd + rowBytes(info.width, info.bits) * static_cast<std::uint64_t>(info.height);
     const std::uint64_t maskStride = rowBytes(info.width, 1);
-    const bool haveMask = maskOffset <= dib.size() &&
-                          maskStride * static_cast<std::uint64_t>(info.height) <= dib.size() - maskOffset;
+    const bool haveMask =
+        maskOffset <= dib.size() && maskStride * static_cast<std::uint64_t>(info.height) <= dib.size() - maskOffset;
     for (int fileRow = 0; fileRow < image.height(); ++fileRow) {
         Color* dst = image.row(fileRowOf(info, fileRow));
         const std::uint8_t* mask = haveMask ? dib.data() + maskOffset + maskStride * fileRow : nullptr;

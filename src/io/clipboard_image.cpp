@@ -19,8 +19,7 @@ Image clipboardImageAtDepth(Image image, int depth) {
         image.setDepth(24);
         return image;
     }
-    const bool keepAlpha =
-        image.depth() == 32 && std::any_of(begin, end, [](Color c) { return (c & kOpaque) != 0; });
+    const bool keepAlpha = image.depth() == 32 && std::any_of(begin, end, [](Color c) { return (c & kOpaque) != 0; });
     if (!keepAlpha) std::for_each(begin, end, [](Color& c) { c |= kOpaque; });
     image.setDepth(32);
     return image;

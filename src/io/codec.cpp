@@ -6,24 +6,24 @@ namespace tarnel {
 
 const char* formatName(ImageFormat format) {
     switch (format) {
-        case ImageFormat::Png: return "PNG";
-        case ImageFormat::Jpeg: return "JPEG";
-        case ImageFormat::Jpeg2000: return "JPEG 2000";
-        case ImageFormat::Bmp: return "BMP";
-        case ImageFormat::Ico: return "ICO";
-        case ImageFormat::PngIndexed: return "palette PNG";
+    case ImageFormat::Png: return "PNG";
+    case ImageFormat::Jpeg: return "JPEG";
+    case ImageFormat::Jpeg2000: return "JPEG 2000";
+    case ImageFormat::Bmp: return "BMP";
+    case ImageFormat::Ico: return "ICO";
+    case ImageFormat::PngIndexed: return "palette PNG";
     }
     return "unknown";
 }
 
 const char* decodeErrorName(DecodeError error) {
     switch (error) {
-        case DecodeError::None: return "no error";
-        case DecodeError::Unreadable: return "unreadable";
-        case DecodeError::UnknownFormat: return "unknown format";
-        case DecodeError::Truncated: return "truncated";
-        case DecodeError::TooLarge: return "too large";
-        case DecodeError::Corrupt: return "corrupt";
+    case DecodeError::None: return "no error";
+    case DecodeError::Unreadable: return "unreadable";
+    case DecodeError::UnknownFormat: return "unknown format";
+    case DecodeError::Truncated: return "truncated";
+    case DecodeError::TooLarge: return "too large";
+    case DecodeError::Corrupt: return "corrupt";
     }
     return "error";
 }
@@ -50,9 +50,8 @@ std::string checkImageSize(std::int64_t width, std::int64_t height, const Decode
         return "invalid image size " + std::to_string(width) + " x " + std::to_string(height);
     if (width > limits.maxSide || height > limits.maxSide ||
         static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > limits.maxPixels)
-        return "image size " + std::to_string(width) + " x " + std::to_string(height) +
-               " exceeds the limit of " + std::to_string(limits.maxSide) + " pixels per side and " +
-               std::to_string(limits.maxPixels) + " pixels";
+        return "image size " + std::to_string(width) + " x " + std::to_string(height) + " exceeds the limit of " +
+               std::to_string(limits.maxSide) + " pixels per side and " + std::to_string(limits.maxPixels) + " pixels";
     return {};
 }
 

@@ -30,11 +30,10 @@ void loadChosenFile(FileCommandHost& host, FileState& state, const FileChoice& c
     LoadResult loaded = loadImageFile(choice.path);
     if (loaded.ok()) host.installLoadedImage(std::move(loaded.image));
     host.endLongWork();
-    if (!loaded.ok())
-        host.showError(std::string(kLoadErrorTitle), "The image could not be loaded.\n" + loaded.message);
+    if (!loaded.ok()) host.showError(std::string(kLoadErrorTitle), "The image could not be loaded.\n" + loaded.message);
     else if (!loaded.damage.empty())
-        host.showError(std::string(kLoadErrorTitle), std::string(kDamagedFileText) + "\n\"" + choice.path +
-                                                         "\": " + loaded.damage);
+        host.showError(std::string(kLoadErrorTitle),
+                       std::string(kDamagedFileText) + "\n\"" + choice.path + "\": " + loaded.damage);
 }
 
 void loadNamedFile(FileCommandHost& host, FileState& state, const std::string& path) {

@@ -23,7 +23,7 @@ inline constexpr std::string_view kDamagedFileText =
     "The file is damaged or incomplete: the parts of the image that could not be read are filled in.";
 
 struct FileChoice {
-    std::string path;  // empty when the user cancelled
+    std::string path;     // empty when the user cancelled
     int filterIndex = 0;  // the filter selected when the requester closed
 };
 

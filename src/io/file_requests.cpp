@@ -105,7 +105,8 @@ FileRequest saveRequest(FileState& state) {
 }
 
 SaveFilter saveFilter(int filterIndex) {
-    return kSaveFilters[static_cast<std::size_t>(std::clamp(filterIndex, 0, static_cast<int>(kSaveFilters.size()) - 1))];
+    return kSaveFilters[static_cast<std::size_t>(
+        std::clamp(filterIndex, 0, static_cast<int>(kSaveFilters.size()) - 1))];
 }
 
 std::string savePathFor(std::string_view chosenPath, int filterIndex) {

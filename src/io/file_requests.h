@@ -34,8 +34,8 @@ struct FileRequest {
     std::string title;
     std::string defaultPath;  // folder, or folder plus name
     std::vector<std::string> filters;
-    std::string qtFilter;     // filters joined for Qt
-    int filterIndex = 0;      // preselected filter
+    std::string qtFilter;  // filters joined for Qt
+    int filterIndex = 0;   // preselected filter
 };
 
 // Run-time file state shared by Load and Save; lives until exit.

@@ -43,8 +43,7 @@ DecodeResult decodeIco(std::span<const std::uint8_t> data, const DecodeLimits& l
     const std::uint32_t offset = bytes::u32(data, e + 12);
     if (offset >= data.size()) return decodeFailure(DecodeError::Truncated, "the icon image lies beyond the file");
     // A size running past the end is cut to what the file holds.
-    const std::span<const std::uint8_t> image =
-        data.subspan(offset, std::min<std::size_t>(size, data.size() - offset));
+    const std::span<const std::uint8_t> image = data.subspan(offset, std::min<std::size_t>(size, data.size() - offset));
 
     DecodeResult result = isPng(image) ? decodePng(image, limits) : decodeIconDib(image, limits);
     if (!result.ok()) return result;

@@ -34,12 +34,12 @@ DecodeResult decodeImage(std::span<const std::uint8_t> data, const DecodeLimits&
     if (!format) return decodeFailure(DecodeError::UnknownFormat, "the content is not a supported image format");
     try {
         switch (*format) {
-            case ImageFormat::Ico: return decodeIco(data, limits);
-            case ImageFormat::Bmp: return decodeBmp(data, limits);
-            case ImageFormat::Png: return decodePng(data, limits);
-            case ImageFormat::Jpeg: return decodeJpeg(data, limits);
-            case ImageFormat::Jpeg2000: return decodeJpeg2000(data, limits);
-            case ImageFormat::PngIndexed: break;  // never detected: it reads as Png
+        case ImageFormat::Ico: return decodeIco(data, limits);
+        case ImageFormat::Bmp: return decodeBmp(data, limits);
+        case ImageFormat::Png: return decodePng(data, limits);
+        case ImageFormat::Jpeg: return decodeJpeg(data, limits);
+        case ImageFormat::Jpeg2000: return decodeJpeg2000(data, limits);
+        case ImageFormat::PngIndexed: break;  // never detected: it reads as Png
         }
     } catch (const std::bad_alloc&) {
         return decodeFailure(DecodeError::TooLarge, "not enough memory for the image");
@@ -54,12 +54,12 @@ float jpeg2000RateFor(int qualitySetting) { return kJpeg2000Rates[clampSetting(q
 std::string encodeImage(const Image& image, ImageFormat format, int qualitySetting, ByteSink& out) {
     try {
         switch (format) {
-            case ImageFormat::Png: return encodePng(image, out);
-            case ImageFormat::Jpeg: return encodeJpeg(image, std::max(jpegQualityFor(qualitySetting), 1), out);
-            case ImageFormat::Jpeg2000: return encodeJpeg2000(image, jpeg2000RateFor(qualitySetting), out);
-            case ImageFormat::Bmp: return encodeBmp(image, out);
-            case ImageFormat::PngIndexed: return encodeIndexedPng(image, out);
-            case ImageFormat::Ico: break;
+        case ImageFormat::Png: return encodePng(image, out);
+        case ImageFormat::Jpeg: return encodeJpeg(image, std::max(jpegQualityFor(qualitySetting), 1), out);
+        case ImageFormat::Jpeg2000: return encodeJpeg2000(image, jpeg2000RateFor(qualitySetting), out);
+        case ImageFormat::Bmp: return encodeBmp(image, out);
+        case ImageFormat::PngIndexed: return encodeIndexedPng(image, out);
+        case ImageFormat::Ico: break;
         }
     } catch (const std::bad_alloc&) {
         return "not enough memory to encode the image";

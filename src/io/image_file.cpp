@@ -163,10 +163,8 @@ FileHandle openWholeFile(const std::string& path, std::uint64_t maxBytes, std::o
     FileHandle file(os::openRegularFile(p, problem));
     if (!file) {
         out.error = DecodeError::Unreadable;
-        if (problem.rfind("is ", 0) == 0)
-            out.message = "\"" + path + "\" " + problem;
-        else
-            out.message = "cannot open \"" + path + "\": " + problem;
+        if (problem.rfind("is ", 0) == 0) out.message = "\"" + path + "\" " + problem;
+        else out.message = "cannot open \"" + path + "\": " + problem;
         return nullptr;
     }
     std::error_code ec;
@@ -302,8 +300,8 @@ SaveResult saveImageFile(const std::string& path, const Image& image, ImageForma
         result.message = "cannot save \"" + path + "\": there is no image to write";
         return result;
     }
-    const std::string why = writeFileReplacing(
-        path, [&](ByteSink& out) { return encodeImage(image, format, qualitySetting, out); });
+    const std::string why =
+        writeFileReplacing(path, [&](ByteSink& out) { return encodeImage(image, format, qualitySetting, out); });
     if (!why.empty()) {
         result.message = "cannot save \"" + path + "\": " + why;
         return result;

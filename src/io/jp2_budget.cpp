@@ -31,7 +31,7 @@ std::int64_t ceilDiv(std::int64_t a, std::int64_t b) { return (a + b - 1) / b; }
 // One coding style (COD or COC): what shapes the records.
 struct CodingStyle {
     int levels = 5;
-    int blockWidthExp = 6;   // code-block size exponents
+    int blockWidthExp = 6;  // code-block size exponents
     int blockHeightExp = 6;
     std::array<std::uint8_t, kMaxLevels + 1> precinctExp{};  // low nibble x, high nibble y, per resolution
 };
@@ -132,9 +132,8 @@ std::uint64_t tileComponentBytes(std::int64_t tcx0, std::int64_t tcy0, std::int6
             }
             bytes = addSat(bytes, mulSat(precincts, kJpeg2000PrecinctBytes));
             if (bx1 <= bx0 || by1 <= by0) continue;
-            const std::uint64_t blocks =
-                mulSat(static_cast<std::uint64_t>(ceilShift(bx1, cbx) - floorShift(bx0, cbx)),
-                       static_cast<std::uint64_t>(ceilShift(by1, cby) - floorShift(by0, cby)));
+            const std::uint64_t blocks = mulSat(static_cast<std::uint64_t>(ceilShift(bx1, cbx) - floorShift(bx0, cbx)),
+                                                static_cast<std::uint64_t>(ceilShift(by1, cby) - floorShift(by0, cby)));
             codeBlocks = addSat(codeBlocks, blocks);
             bytes = addSat(bytes, mulSat(blocks, kJpeg2000CodeBlockBytes));
         }
@@ -171,7 +170,8 @@ void walkBoxes(std::span<const std::uint8_t> data, std::size_t at, std::size_t e
         if (!fits) return;
         if (top && std::memcmp(type, "jp2h", 4) == 0)
             walkBoxes(data, at + header, at + static_cast<std::size_t>(length), false, out);
-        if (!top && std::memcmp(type, "pclr", 4) == 0 && length >= header + 3) out.paletteColumns = data[at + header + 2];
+        if (!top && std::memcmp(type, "pclr", 4) == 0 && length >= header + 3)
+            out.paletteColumns = data[at + header + 2];
         at += static_cast<std::size_t>(length);
     }
 }
@@ -199,8 +199,8 @@ DecodeResult estimateJpeg2000Cost(std::span<const std::uint8_t> data, const Deco
     const auto cs = data.subspan(boxes.codestream);
     if (!isJ2kCodestream(cs)) return decodeFailure(DecodeError::Corrupt, "the codestream does not start with SIZ");
 
-    SizeHeader siz{be32(cs, 16), be32(cs, 20), be32(cs, 8),  be32(cs, 12),
-                   be32(cs, 32), be32(cs, 36), be32(cs, 24), be32(cs, 28), {}};
+    SizeHeader siz{be32(cs, 16), be32(cs, 20), be32(cs, 8), be32(cs, 12), be32(cs, 32), be32(cs, 36),
+                   be32(cs, 24), be32(cs, 28), {}};
     const unsigned components = be16(cs, 40);
     if (siz.x0 >= siz.x1 || siz.y0 >= siz.y1 || siz.tileWidth == 0 || siz.tileHeight == 0 || siz.tileX0 > siz.x0 ||
         siz.tileY0 > siz.y0)
@@ -239,9 +239,8 @@ DecodeResult estimateJpeg2000Cost(std::span<const std::uint8_t> data, const Deco
         HeaderStyles ignored;
         HeaderStyles& styles = tile < tileCount ? tiles[tile] : ignored;
         const std::size_t end = length == 0 ? cs.size() : std::min<std::size_t>(cs.size(), at + length);
-        walkSegments(cs, at + 2 + 10, end, {0xFF93}, [&](std::uint32_t marker, auto seg) {
-            readStyleSegment(marker, seg, components, styles);
-        });
+        walkSegments(cs, at + 2 + 10, end, {0xFF93},
+                     [&](std::uint32_t marker, auto seg) { readStyleSegment(marker, seg, components, styles); });
         if (length < 14 || at + length + 2 > cs.size()) break;
         at += length;
         if (be16(cs, at) != 0xFF90) break;
@@ -251,10 +250,14 @@ DecodeResult estimateJpeg2000Cost(std::span<const std::uint8_t> data, const Deco
     std::uint64_t tileSamples = 0;
     for (std::uint64_t t = 0; t < tileCount; ++t) {
         const std::uint64_t p = t % tilesX, q = t / tilesX;
-        const std::int64_t tx0 = std::max<std::int64_t>(siz.tileX0 + static_cast<std::int64_t>(p * siz.tileWidth), siz.x0);
-        const std::int64_t ty0 = std::max<std::int64_t>(siz.tileY0 + static_cast<std::int64_t>(q * siz.tileHeight), siz.y0);
-        const std::int64_t tx1 = std::min<std::int64_t>(siz.tileX0 + static_cast<std::int64_t>((p + 1) * siz.tileWidth), siz.x1);
-        const std::int64_t ty1 = std::min<std::int64_t>(siz.tileY0 + static_cast<std::int64_t>((q + 1) * siz.tileHeight), siz.y1);
+        const std::int64_t tx0 =
+            std::max<std::int64_t>(siz.tileX0 + static_cast<std::int64_t>(p * siz.tileWidth), siz.x0);
+        const std::int64_t ty0 =
+            std::max<std::int64_t>(siz.tileY0 + static_cast<std::int64_t>(q * siz.tileHeight), siz.y0);
+        const std::int64_t tx1 =
+            std::min<std::int64_t>(siz.tileX0 + static_cast<std::int64_t>((p + 1) * siz.tileWidth), siz.x1);
+        const std::int64_t ty1 =
+            std::min<std::int64_t>(siz.tileY0 + static_cast<std::int64_t>((q + 1) * siz.tileHeight), siz.y1);
         std::uint64_t samples = 0;
         for (unsigned c = 0; c < components; ++c) {
             const auto [dx, dy] = siz.subsampling[c];
@@ -285,7 +288,7 @@ DecodeResult estimateJpeg2000Cost(std::span<const std::uint8_t> data, const Deco
         planeSamples += static_cast<std::uint64_t>(ceilDiv(siz.x1, dx) - ceilDiv(siz.x0, dx)) *
                         static_cast<std::uint64_t>(ceilDiv(siz.y1, dy) - ceilDiv(siz.y0, dy));
     if (tileCount > 1) planeSamples += tileSamples;  // the buffer each tile is decoded into
-    if (boxes.paletteColumns > 1) {                   // a palette expands the first component into its columns
+    if (boxes.paletteColumns > 1) {                  // a palette expands the first component into its columns
         const auto [dx, dy] = siz.subsampling[0];
         planeSamples += (boxes.paletteColumns - 1) *
                         static_cast<std::uint64_t>(ceilDiv(siz.x1, dx) - ceilDiv(siz.x0, dx)) *

@@ -122,7 +122,7 @@ struct ComponentReader {
     std::vector<int> columns;  // sample column for each image column
     int offset = 0;            // added to signed samples
     int maxValue = 255;
-    bool direct = false;       // unsigned 8-bit samples, one per image column
+    bool direct = false;  // unsigned 8-bit samples, one per image column
 
     const OutputGrid* grid = nullptr;
 
@@ -142,7 +142,8 @@ struct ComponentReader {
     }
     const OPJ_INT32* row(int y) const {
         const std::int64_t gy = (grid->y0 + y) * grid->dy;
-        const std::int64_t cy = std::clamp<std::int64_t>(gy / comp->dy - static_cast<std::int64_t>(comp->y0), 0, comp->h - 1);
+        const std::int64_t cy =
+            std::clamp<std::int64_t>(gy / comp->dy - static_cast<std::int64_t>(comp->y0), 0, comp->h - 1);
         return comp->data + static_cast<std::size_t>(cy) * comp->w;
     }
     // Raw sample made unsigned and clamped to the component's range.
@@ -215,7 +216,8 @@ DecodeResult decodeJpeg2000(std::span<const std::uint8_t> data, const DecodeLimi
 
     const opj_image_t& header = *s.image;
     if (header.numcomps < 1 || header.numcomps > static_cast<OPJ_UINT32>(kMaxJpeg2000Components))
-        return decodeFailure(DecodeError::Corrupt, "unsupported number of components " + std::to_string(header.numcomps));
+        return decodeFailure(DecodeError::Corrupt,
+                             "unsupported number of components " + std::to_string(header.numcomps));
     for (OPJ_UINT32 i = 0; i < header.numcomps; ++i) {
         const opj_image_comp_t& c = header.comps[i];
         if (c.dx == 0 || c.dy == 0 || c.prec < 1 || c.prec > 30)
@@ -241,10 +243,8 @@ DecodeResult decodeJpeg2000(std::span<const std::uint8_t> data, const DecodeLimi
     int alpha = -1;
     for (OPJ_UINT32 i = 0; i < image.numcomps; ++i) {
         if (!usableComponent(image.comps[i])) return decodeFailure(DecodeError::Corrupt, "component without samples");
-        if (image.comps[i].alpha && alpha < 0)
-            alpha = static_cast<int>(i);
-        else if (!image.comps[i].alpha)
-            colour.push_back(static_cast<int>(i));
+        if (image.comps[i].alpha && alpha < 0) alpha = static_cast<int>(i);
+        else if (!image.comps[i].alpha) colour.push_back(static_cast<int>(i));
     }
     if (alpha < 0 && (colour.size() == 2 || colour.size() == 4)) {
         alpha = colour.back();
@@ -274,8 +274,7 @@ DecodeResult decodeJpeg2000(std::span<const std::uint8_t> data, const DecodeLimi
         const OPJ_INT32* r1 = gray ? r0 : readers[1].row(y);
         const OPJ_INT32* r2 = gray ? r0 : readers[2].row(y);
         const OPJ_INT32* ra = alpha >= 0 ? readers[3].row(y) : nullptr;
-        for (int x = 0; x < w; ++x)
-            dst[x] = rgba(clamp8(r0[x]), clamp8(r1[x]), clamp8(r2[x]), ra ? clamp8(ra[x]) : 0);
+        for (int x = 0; x < w; ++x) dst[x] = rgba(clamp8(r0[x]), clamp8(r1[x]), clamp8(r2[x]), ra ? clamp8(ra[x]) : 0);
     }
     for (int y = 0; y < h && !direct; ++y) {
         Color* dst = result.image.row(y);
@@ -358,9 +357,7 @@ std::string encodeJpeg2000(const Image& source, float rate, ByteSink& out) {
     opj_stream_set_write_function(s.stream, writeSink);
     opj_stream_set_skip_function(s.stream, refuseSkip);
     opj_stream_set_seek_function(s.stream, refuseSeek);
-    auto failed = [&s] {
-        return "JPEG 2000 encoding failed" + (s.message.empty() ? std::string() : ": " + s.message);
-    };
+    auto failed = [&s] { return "JPEG 2000 encoding failed" + (s.message.empty() ? std::string() : ": " + s.message); };
     if (!opj_setup_encoder(s.codec, &parameters, s.image)) return failed();
     if (source.pixelCount() >= kThreadedPixels) useAllCores(s.codec);
     if (!opj_start_compress(s.codec, s.image, s.stream)) return failed();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+// jerror.h reads what jpeglib.h defines, so it stays second.
 #include <jerror.h>
 
 namespace tarnel {
@@ -45,13 +46,13 @@ struct ErrorManager {
 // Warnings after which the library fills in what it could not read.
 bool meansLostData(int code) {
     switch (code) {
-        case JWRN_JPEG_EOF:
-        case JWRN_HIT_MARKER:
-        case JWRN_HUFF_BAD_CODE:
-        case JWRN_ARITH_BAD_CODE:
-        case JWRN_MUST_RESYNC:
-        case JWRN_NOT_SEQUENTIAL: return true;
-        default: return false;
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL: return true;
+    default: return false;
     }
 }
 
@@ -144,13 +145,13 @@ bool readHeader(ReadState* s, std::span<const std::uint8_t> data, std::uint64_t 
     jpeg_mem_src(&s->cinfo, const_cast<unsigned char*>(data.data()), static_cast<unsigned long>(data.size()));
     jpeg_read_header(&s->cinfo, TRUE);
     switch (s->cinfo.jpeg_color_space) {
-        case JCS_GRAYSCALE: s->cinfo.out_color_space = JCS_GRAYSCALE; break;
-        case JCS_CMYK:
-        case JCS_YCCK:
-            s->cinfo.out_color_space = JCS_CMYK;
-            s->cmyk = true;
-            break;
-        default: s->cinfo.out_color_space = kRgbOut; break;
+    case JCS_GRAYSCALE: s->cinfo.out_color_space = JCS_GRAYSCALE; break;
+    case JCS_CMYK:
+    case JCS_YCCK:
+        s->cinfo.out_color_space = JCS_CMYK;
+        s->cmyk = true;
+        break;
+    default: s->cinfo.out_color_space = kRgbOut; break;
     }
     return true;
 }

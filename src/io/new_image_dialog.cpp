@@ -9,12 +9,12 @@
 #include <string>
 
 #include "app/app_context_qt.h"
-#include "ui/color_swatch_widget.h"
 #include "app/command_ids.h"
 #include "app/new_image_commands.h"
-#include "ui/tool_dialog.h"
 #include "core/field_value.h"
 #include "io/new_image.h"
+#include "ui/color_swatch_widget.h"
+#include "ui/tool_dialog.h"
 
 namespace tarnel {
 
@@ -39,12 +39,10 @@ public:
         place(swatch, {135, 45, 90, 45});
         swatch->setColor(s.back);
 
-        connect(width, &QLineEdit::textChanged, this, [&s](const QString& text) {
-            s.width = fieldValue(text.toStdString());
-        });
-        connect(height, &QLineEdit::textChanged, this, [&s](const QString& text) {
-            s.height = fieldValue(text.toStdString());
-        });
+        connect(width, &QLineEdit::textChanged, this,
+                [&s](const QString& text) { s.width = fieldValue(text.toStdString()); });
+        connect(height, &QLineEdit::textChanged, this,
+                [&s](const QString& text) { s.height = fieldValue(text.toStdString()); });
         swatch->onClicked = [this, &s, swatch] {
             if (const std::optional<Color> chosen = this->context().platform().chooseColor(s.back)) {
                 s.back = *chosen & kColorMask;
@@ -92,14 +90,21 @@ void installNewImageCommands(AppContext& context) {
     auto settings = std::make_shared<NewImageSettings>();  // until the program ends
     auto notice = std::make_shared<QPointer<QLabel>>();
 
-    c.dispatch().set(kCmdNewImage, [&c, settings](int) {
-        if (c.editor().busy()) return;
-        (new NewImageDialog(c, settings))->open();
-    }, "new image");
-    c.dispatch().set(kCmdPasteNewImage, [&c](int) { pasteNewImageCommand(c.editor()); }, "paste new image");
-    c.dispatch().set(kCmdCopy, [&c, notice](int) {
-        if (copyCommand(c.editor()) == CopyResult::Copied && c.hasWindow()) showCopyNotice(c, *notice);
-    }, "copy");
+    c.dispatch().set(
+        kCmdNewImage,
+        [&c, settings](int) {
+            if (c.editor().busy()) return;
+            (new NewImageDialog(c, settings))->open();
+        },
+        "new image");
+    c.dispatch().set(
+        kCmdPasteNewImage, [&c](int) { pasteNewImageCommand(c.editor()); }, "paste new image");
+    c.dispatch().set(
+        kCmdCopy,
+        [&c, notice](int) {
+            if (copyCommand(c.editor()) == CopyResult::Copied && c.hasWindow()) showCopyNotice(c, *notice);
+        },
+        "copy");
 }
 
 }  // namespace tarnel

@@ -10,10 +10,10 @@
 namespace tarnel {
 namespace {
 
-constexpr int kWindowBits = 15;  // 32 KiB of history, as a zlib header with CMF 0x78 declares
-constexpr int kMemLevel = 9;     // the largest hash table: faster at high levels, never larger output
+constexpr int kWindowBits = 15;             // 32 KiB of history, as a zlib header with CMF 0x78 declares
+constexpr int kMemLevel = 9;                // the largest hash table: faster at high levels, never larger output
 constexpr std::uint8_t kZlibMethod = 0x78;  // deflate, 32 KiB window
-constexpr std::uint32_t kHeaderCheck = 31;   // (CMF * 256 + FLG) must be a multiple of this
+constexpr std::uint32_t kHeaderCheck = 31;  // (CMF * 256 + FLG) must be a multiple of this
 // Slack past deflateBound for the empty stored block a flush adds.
 constexpr std::size_t kFlushSlack = 64;
 

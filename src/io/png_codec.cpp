@@ -172,9 +172,7 @@ void pngRow(const Image& image, int y, std::uint8_t* out) {
 
 }  // namespace
 
-bool isPng(std::span<const std::uint8_t> data) {
-    return data.size() >= 8 && png_sig_cmp(data.data(), 0, 8) == 0;
-}
+bool isPng(std::span<const std::uint8_t> data) { return data.size() >= 8 && png_sig_cmp(data.data(), 0, 8) == 0; }
 
 DecodeResult decodePng(std::span<const std::uint8_t> data, const DecodeLimits& limits) {
     if (!isPng(data)) return decodeFailure(DecodeError::UnknownFormat, "not a PNG file");
@@ -195,7 +193,9 @@ DecodeResult decodePng(std::span<const std::uint8_t> data, const DecodeLimits& l
     if (std::string why = checkImageSize(width, height, limits); !why.empty())
         return decodeFailure(DecodeError::TooLarge, why);
     const std::uint64_t rawRowBytes =
-        (std::uint64_t{width} * png_get_channels(state.png, state.info) * png_get_bit_depth(state.png, state.info) + 7) / 8;
+        (std::uint64_t{width} * png_get_channels(state.png, state.info) * png_get_bit_depth(state.png, state.info) +
+         7) /
+        8;
     if ((rawRowBytes + 1) * height > kMaxDeflateRatio * data.size())
         return decodeFailure(DecodeError::Truncated, "the file is far too short for its declared size");
 
@@ -224,7 +224,8 @@ std::string encodePng(const Image& image, ByteSink& out) {
     const PngLayout layout{.width = image.width(),
                            .height = image.height(),
                            .colorType = image.depth() == 32 ? PngColorType::Rgba : PngColorType::Rgb};
-    return writePng(layout, [&image](int y, std::uint8_t* row) { pngRow(image, y, row); }, out);
+    return writePng(
+        layout, [&image](int y, std::uint8_t* row) { pngRow(image, y, row); }, out);
 }
 
 }  // namespace tarnel

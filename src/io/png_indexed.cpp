@@ -56,8 +56,7 @@ void packRow(const std::uint8_t* indices, int width, int depth, std::uint8_t* ou
     const int bytes = (width + perByte - 1) / perByte;
     for (int b = 0, x = 0; b < bytes; ++b) {
         unsigned value = 0;
-        for (int k = 0; k < perByte; ++k, ++x)
-            value = (value << depth) | (x < width ? indices[x] : 0u);
+        for (int k = 0; k < perByte; ++k, ++x) value = (value << depth) | (x < width ? indices[x] : 0u);
         out[b] = static_cast<std::uint8_t>(value);
     }
 }
@@ -124,7 +123,8 @@ std::optional<IndexedPixels> indexPixels(const Image& image) {
 
 std::string encodeIndexedPng(const IndexedPixels& pixels, int width, int height, ByteSink& out) {
     const std::size_t count = pixels.palette.size();
-    if (count == 0 || count > static_cast<std::size_t>(kMaxPaletteColors)) return "a palette PNG needs 1 to 256 colours";
+    if (count == 0 || count > static_cast<std::size_t>(kMaxPaletteColors))
+        return "a palette PNG needs 1 to 256 colours";
     const PngLayout layout{.width = width,
                            .height = height,
                            .bitDepth = pngBitDepthFor(static_cast<int>(count)),

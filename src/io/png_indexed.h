@@ -40,7 +40,8 @@ std::optional<IndexedPixels> indexPixels(const Image& image);
 int pngBitDepthFor(int paletteSize);
 
 // The refusal encodeIndexedPng gives for an image of too many colours.
-inline constexpr const char* kTooManyColorsForPalette = "the image has more than 256 colours, too many for a palette PNG";
+inline constexpr const char* kTooManyColorsForPalette =
+    "the image has more than 256 colours, too many for a palette PNG";
 
 // Writes the palette PNG; returns an empty string or the reason (too many
 // colours included).

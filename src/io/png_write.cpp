@@ -69,8 +69,8 @@ bool writeChunks(WriteState* s, const PngLayout* layout, const PaletteChunks* pa
     png_structp png = s->png;
     png_set_write_fn(png, s, writeToSink, flushSink);
     png_set_IHDR(png, s->info, static_cast<png_uint_32>(layout->width), static_cast<png_uint_32>(layout->height),
-                 layout->bitDepth, libpngColorType(layout->colorType), PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 layout->bitDepth, libpngColorType(layout->colorType), PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     if (layout->colorType == PngColorType::Palette) {
         png_set_PLTE(png, s->info, palette->entries.data(), palette->count);
         if (palette->translucent > 0) png_set_tRNS(png, s->info, palette->alphas.data(), palette->translucent, nullptr);
@@ -123,9 +123,8 @@ std::string writePng(const PngLayout& layout, const RowSource& source, ByteSink&
         palette.count = static_cast<int>(layout.palette.size());
         for (int i = 0; i < palette.count; ++i) {
             const Color c = layout.palette[static_cast<std::size_t>(i)];
-            palette.entries[static_cast<std::size_t>(i)] = {static_cast<png_byte>(redOf(c)),
-                                                            static_cast<png_byte>(greenOf(c)),
-                                                            static_cast<png_byte>(blueOf(c))};
+            palette.entries[static_cast<std::size_t>(i)] = {
+                static_cast<png_byte>(redOf(c)), static_cast<png_byte>(greenOf(c)), static_cast<png_byte>(blueOf(c))};
             palette.alphas[static_cast<std::size_t>(i)] = static_cast<png_byte>(alphaOf(c));
             if (alphaOf(c) < 255) palette.translucent = i + 1;
         }

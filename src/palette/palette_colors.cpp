@@ -25,7 +25,8 @@ std::vector<Color> collectColors(const Image& image, const Rect& area) {
         const Color* row = image.row(y);
         for (int x = r.left; x <= r.right; ++x) {
             const Color c = row[x] & kColorMask;
-            if (!set.insert(c)) [[likely]] continue;
+            if (!set.insert(c)) [[likely]]
+                continue;
             colors.push_back(c);
             // The scan stops before the next pixel once more than 512 are known.
             if (colors.size() > static_cast<std::size_t>(kSwatchMaxColors)) return colors;
@@ -96,8 +97,8 @@ std::size_t replaceColor(Image& image, Color from, Color to) {
 }
 
 bool replacePaletteEntry(std::vector<Color>& palette, Color from, Color to) {
-    const auto it = std::find_if(palette.begin(), palette.end(),
-                                 [&](Color c) { return (c & kColorMask) == (from & kColorMask); });
+    const auto it =
+        std::find_if(palette.begin(), palette.end(), [&](Color c) { return (c & kColorMask) == (from & kColorMask); });
     if (it == palette.end()) return false;
     *it = (*it & ~kColorMask) | (to & kColorMask);
     return true;

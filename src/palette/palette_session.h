@@ -55,8 +55,7 @@ enum class ColorEditResult {
 
 class PaletteSession {
 public:
-    PaletteSession(Workspace& workspace, ColorEditPrompts& prompts)
-        : m_workspace(workspace), m_prompts(prompts) {}
+    PaletteSession(Workspace& workspace, ColorEditPrompts& prompts) : m_workspace(workspace), m_prompts(prompts) {}
 
     bool isOpen() const { return m_open; }
     // Commands 38 and 49: flips the open flag, then refreshes (opening) or

@@ -121,9 +121,10 @@ void installPaletteWindow(AppContext& context) {
     auto tool = std::make_shared<PaletteTool>(context);
     installToolWindow(context, kWindowPalette, {{kCmdPalette, "palette"}, {kCmdShowPalette, "show palette"}},
                       {.open = [tool] { tool->toggle(); },
-                       .event = [tool](WindowEvent event) {
-                           if (event == WindowEvent::Close) tool->closed();
-                       },
+                       .event =
+                           [tool](WindowEvent event) {
+                               if (event == WindowEvent::Close) tool->closed();
+                           },
                        .refresh = [tool] { tool->refresh(); }});
 }
 

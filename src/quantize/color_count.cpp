@@ -24,8 +24,7 @@ void forEachColourChange(const Image& image, const Rect& area, Add&& add) {
         Color previous = ~row[area.left] & kColorMask;
         for (int x = area.left; x <= area.right; ++x) {
             const Color v = row[x] & kColorMask;
-            if (v == previous)
-                continue;
+            if (v == previous) continue;
             previous = v;
             add(v);
         }
@@ -74,11 +73,9 @@ int ColorSet::size() const {
 }
 
 int countColors(const Image& image, const Rect& area) {
-    if (image.isNull())
-        return 0;
+    if (image.isNull()) return 0;
     const Rect clipped = intersected(area, image.rect());
-    if (clipped.isEmpty())
-        return 0;
+    if (clipped.isEmpty()) return 0;
     ColorSet seen;
     // Counting the set bits once costs about as much as testing a few
     // hundred thousand pixels: small areas count as they go.

@@ -31,8 +31,7 @@ public:
         const std::uint32_t v = c & kColorMask;
         std::uint8_t& byte = bits()[v >> 3];
         const std::uint8_t bit = static_cast<std::uint8_t>(1u << (v & 7u));
-        if (byte & bit)
-            return false;
+        if (byte & bit) return false;
         byte |= bit;
         return true;
     }

@@ -30,11 +30,11 @@ constexpr int kNeighbourShift = kAlphaShift + 8;  // alpha and the radpower scal
 
 // Frequency and bias keep 16 fractional bits.
 constexpr std::int32_t kInitialFreq = 65536 / kNetSize;
-constexpr int kBetaShift = 10;                  // freq decays by freq >> 10
-constexpr std::int32_t kBeta = 65536 >> 10;     // freq gain of the closest neuron
-constexpr int kGammaShift = 10;                 // bias gain is the freq decay << 10
-constexpr std::int32_t kBetaGamma = 65536;      // bias loss of the closest neuron
-constexpr int kBiasDistShift = 12;              // bias as used in the contest
+constexpr int kBetaShift = 10;               // freq decays by freq >> 10
+constexpr std::int32_t kBeta = 65536 >> 10;  // freq gain of the closest neuron
+constexpr int kGammaShift = 10;              // bias gain is the freq decay << 10
+constexpr std::int32_t kBetaGamma = 65536;   // bias loss of the closest neuron
+constexpr int kBiasDistShift = 12;           // bias as used in the contest
 
 // Stepping primes, tried in this order: the first that does not divide the
 // pixel count gives a walk that visits every pixel.
@@ -128,8 +128,7 @@ TARNEL_FORCE_INLINE inline void learnWalk(Neurons& net, const Image& image, cons
     int k = 0;
     for (int i = 0; i < s.samplePixels; ++i) {
         const Color c = image.row(r.top + y)[r.left + x];
-        contestAndUpdate(net, redOf(c) << kComponentShift, greenOf(c) << kComponentShift,
-                         blueOf(c) << kComponentShift);
+        contestAndUpdate(net, redOf(c) << kComponentShift, greenOf(c) << kComponentShift, blueOf(c) << kComponentShift);
         x += s.strideX;
         if (x >= width) {
             x -= width;
@@ -225,9 +224,7 @@ void NeuQuantNetwork::learn(const Image& image, const Rect& area, int sampleFact
 
 void NeuQuantNetwork::finish() {
     // Unbias: round away the 4 fractional bits.
-    auto unbias = [](std::int32_t v) {
-        return std::min((v + (1 << (kComponentShift - 1))) >> kComponentShift, 255);
-    };
+    auto unbias = [](std::int32_t v) { return std::min((v + (1 << (kComponentShift - 1))) >> kComponentShift, 255); };
     struct Neuron {
         std::int32_t red, green, blue, index;
     };
@@ -326,7 +323,8 @@ TARNEL_FORCE_INLINE inline int searchAllNeurons(const NeuQuantNetwork::SearchInd
     const std::int32_t twoUp = 2 * up0;
     std::int32_t bestKey = std::numeric_limits<std::int32_t>::max();
     for (std::int32_t p = 0; p < kNetSize; ++p) {
-        const std::int32_t dist = std::abs(index.red[p] - r) + std::abs(index.green[p] - g) + std::abs(index.blue[p] - b);
+        const std::int32_t dist =
+            std::abs(index.red[p] - r) + std::abs(index.green[p] - g) + std::abs(index.blue[p] - b);
         const std::int32_t rank = std::max(2 * p - twoUp, twoUp - 1 - 2 * p);
         bestKey = std::min(bestKey, (dist << kRankBits) | rank);
     }
@@ -342,8 +340,8 @@ constexpr int kMemoBits = 16;
 
 inline std::uint32_t memoSlot(Color c) { return (c * 0x9E3779B1u) >> (32 - kMemoBits); }
 
-TARNEL_FORCE_INLINE inline void mapArea(const NeuQuantNetwork::SearchIndex& index, const Color* palette,
-                                         Image& image, const Rect& r, bool dither) {
+TARNEL_FORCE_INLINE inline void mapArea(const NeuQuantNetwork::SearchIndex& index, const Color* palette, Image& image,
+                                        const Rect& r, bool dither) {
     // Colour 0 hashes to slot 0 and colour 1 elsewhere, so slot 0 starts out
     // holding colour 1 and every other slot colour 0: a starting entry can
     // never be taken for an answer.

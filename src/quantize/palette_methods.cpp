@@ -83,23 +83,19 @@ void applyVector(Image& image, const Rect& area, bool dither, const Transform& t
                              _mm_or_si128(_mm_andnot_si128(alpha, result.out), _mm_and_si128(alpha, in)));
             alignas(16) std::uint32_t codes[4];
             _mm_store_si128(reinterpret_cast<__m128i*>(codes), result.codes);
-            for (int j = 0; j < lanes; ++j)
-                seen[codes[j]] = 1;
+            for (int j = 0; j < lanes; ++j) seen[codes[j]] = 1;
         };
         Color* row = image.row(y) + area.left;
         const int width = area.width();
         int x = 0;
-        for (; x + 4 <= width; x += 4)
-            group(row + x, 4);
+        for (; x + 4 <= width; x += 4) group(row + x, 4);
         if (x < width) {
             // The leftover pixels sit at the start of a group, so they take
             // the first offsets; the unused lanes repeat a real pixel.
             Color rest[4];
-            for (int j = 0; j < 4; ++j)
-                rest[j] = row[std::min(x + j, width - 1)];
+            for (int j = 0; j < 4; ++j) rest[j] = row[std::min(x + j, width - 1)];
             group(rest, width - x);
-            for (int j = 0; x + j < width; ++j)
-                row[x + j] = rest[j];
+            for (int j = 0; x + j < width; ++j) row[x + j] = rest[j];
         }
     }
 }
@@ -108,9 +104,9 @@ void applyVector(Image& image, const Rect& area, bool dither, const Transform& t
 // whose channels keep their code in the top four bits.
 inline __m128i codesOfHighNibbles(__m128i out) {
     const __m128i f0 = _mm_set1_epi32(0xF0);
-    return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(_mm_and_si128(out, f0), 4),
-                                     _mm_and_si128(_mm_srli_epi32(out, 8), f0)),
-                        _mm_and_si128(_mm_srli_epi32(out, 20), _mm_set1_epi32(0x0F)));
+    return _mm_or_si128(
+        _mm_or_si128(_mm_slli_epi32(_mm_and_si128(out, f0), 4), _mm_and_si128(_mm_srli_epi32(out, 8), f0)),
+        _mm_and_si128(_mm_srli_epi32(out, 20), _mm_set1_epi32(0x0F)));
 }
 #endif
 
@@ -168,8 +164,7 @@ Palette applyChannelLevels(Image& image, const Rect& area, const ChannelLevels& 
 
     Palette palette;
     for (std::size_t code = 0; code < seen.size(); ++code)
-        if (seen[code])
-            palette.push_back(colorOfCode[code]);
+        if (seen[code]) palette.push_back(colorOfCode[code]);
     return palette;
 }
 
@@ -198,9 +193,7 @@ constexpr int kBrightC = 446;   // C: above, up to B; D: up to C
 
 // Bin of a colour by the top four bits of each channel: red in bits 8-11,
 // green 4-7, blue 0-3.
-constexpr unsigned binOf(Color c) {
-    return ((c << 4) & 0xF00u) | ((c >> 8) & 0xF0u) | ((c >> 20) & 0x0Fu);
-}
+constexpr unsigned binOf(Color c) { return ((c << 4) & 0xF00u) | ((c >> 8) & 0xF0u) | ((c >> 20) & 0x0Fu); }
 // The colour a bin stands for after (v AND mask) OR 0x0F, mask keeping at
 // most the top four bits.
 constexpr Color reducedColor(unsigned bin, std::uint8_t mask) {
@@ -225,8 +218,7 @@ public:
         std::vector<std::size_t> next(kPairs, 0);
         for (int y = area.top; y <= area.bottom; ++y) {
             const Color* row = image.row(y);
-            for (int x = area.left; x <= area.right; ++x)
-                ++next[(row[x] >> 8) & 0xFFFFu];
+            for (int x = area.left; x <= area.right; ++x) ++next[(row[x] >> 8) & 0xFFFFu];
         }
         for (std::size_t p = 0; p < kPairs; ++p) {
             m_pairStart[p + 1] = m_pairStart[p] + next[p];
@@ -253,8 +245,7 @@ public:
         std::size_t seen = m_pairStart[pair];
         for (std::uint32_t red = 0;; ++red) {
             seen += counts[red];
-            if (seen > rank)
-                return static_cast<Color>((pair << 8) | red);
+            if (seen > rank) return static_cast<Color>((pair << 8) | red);
         }
     }
 
@@ -263,8 +254,7 @@ public:
         const std::size_t pair = (v >> 8) & 0xFFFFu;
         const RedCounts& counts = redCounts(pair);
         std::size_t end = m_pairStart[pair];
-        for (std::uint32_t red = 0; red <= (v & 0xFFu); ++red)
-            end += counts[red];
+        for (std::uint32_t red = 0; red <= (v & 0xFFu); ++red) end += counts[red];
         return end;
     }
 
@@ -278,8 +268,7 @@ private:
             RedCounts& counts = it->second;
             counts.fill(0);
             const std::uint8_t* reds = this->reds();
-            for (std::size_t i = m_pairStart[pair]; i < m_pairStart[pair + 1]; ++i)
-                ++counts[reds[i]];
+            for (std::size_t i = m_pairStart[pair]; i < m_pairStart[pair + 1]; ++i) ++counts[reds[i]];
         }
         return it->second;
     }
@@ -302,15 +291,13 @@ Rect clippedArea(const Image& image, const Rect& area) {
 
 Palette uniformQuantize(Image& image, const Rect& area, int levels, bool dither) {
     const Rect clipped = clippedArea(image, area);
-    if (clipped.isEmpty())
-        return {};
+    if (clipped.isEmpty()) return {};
     const int n = std::clamp(levels, kUniformMinLevels, kUniformMaxLevels);
     const int step = static_cast<int>(255.0 / (n - 1));
     // std::round rounds halves away from zero.
     const int width = static_cast<int>(std::round(255.0 / (n - 0.5)));
     ChannelLevels channel;
-    for (int v = 0; v < 256; ++v)
-        channel.code[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(v / width);
+    for (int v = 0; v < 256; ++v) channel.code[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(v / width);
     // floor(255 / width) <= n - 1 for every n, so no level passes 255.
     for (int c = 0; c <= 255 / width; ++c)
         channel.value[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c * step);
@@ -326,10 +313,9 @@ Palette uniformQuantize(Image& image, const Rect& area, int levels, bool dither)
         const __m128i out = _mm_packus_epi16(_mm_mullo_epi16(low, stepVector), _mm_mullo_epi16(high, stepVector));
         // One code per byte: red code in byte 0, green 1, blue 2.
         const __m128i code = _mm_packus_epi16(low, high);
-        const __m128i codes = _mm_or_si128(
-            _mm_or_si128(_mm_slli_epi32(_mm_and_si128(code, _mm_set1_epi32(0x0F)), 8),
-                         _mm_and_si128(_mm_srli_epi32(code, 4), _mm_set1_epi32(0xF0))),
-            _mm_and_si128(_mm_srli_epi32(code, 16), _mm_set1_epi32(0x0F)));
+        const __m128i codes = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(_mm_and_si128(code, _mm_set1_epi32(0x0F)), 8),
+                                                        _mm_and_si128(_mm_srli_epi32(code, 4), _mm_set1_epi32(0xF0))),
+                                           _mm_and_si128(_mm_srli_epi32(code, 16), _mm_set1_epi32(0x0F)));
         return VectorResult{out, codes};
     };
 #else
@@ -353,8 +339,7 @@ ChannelMasks methodMasks(QuantizeMethod method) {
 
 Palette maskQuantize(Image& image, const Rect& area, const ChannelMasks& masks, bool dither) {
     const Rect clipped = clippedArea(image, area);
-    if (clipped.isEmpty())
-        return {};
+    if (clipped.isEmpty()) return {};
     // Only the top four bits of a mask can survive the OR with 0x0F.
     const auto levels = [](std::uint8_t mask) { return maskLevels(static_cast<std::uint8_t>(mask & 0xF0)); };
 #if defined(TARNEL_SIMD_SSE2)
@@ -374,8 +359,7 @@ const Palette& fixedPalette(QuantizeMethod method) {
     static const auto convert = [](const auto& table) {
         Palette palette;
         palette.reserve(table.size());
-        for (std::uint32_t hex : table)
-            palette.push_back(fromRgbHex(hex));
+        for (std::uint32_t hex : table) palette.push_back(fromRgbHex(hex));
         return palette;
     };
     static const Palette cga = convert(kCgaPaletteHex);
@@ -394,8 +378,7 @@ const Palette& fixedPalette(QuantizeMethod method) {
 
 Palette popularityPalette(const Image& image, const Rect& area, int limit) {
     const Rect clipped = clippedArea(image, area);
-    if (clipped.isEmpty())
-        return {};
+    if (clipped.isEmpty()) return {};
     const bool wholeImage = clipped == image.rect();
     const int k = std::min(std::clamp(limit, kPaletteMinColors, kMethodMaxColors), countColors(image));
 
@@ -404,8 +387,7 @@ Palette popularityPalette(const Image& image, const Rect& area, int limit) {
     std::vector<std::uint64_t> bins(kCodeCount, 0);
     for (int y = clipped.top; y <= clipped.bottom; ++y) {
         const Color* row = image.row(y);
-        for (int x = clipped.left; x <= clipped.right; ++x)
-            ++bins[binOf(row[x])];
+        for (int x = clipped.left; x <= clipped.right; ++x) ++bins[binOf(row[x])];
     }
 
     // The colours outside the area, which the counts below include unreduced.
@@ -421,8 +403,7 @@ Palette popularityPalette(const Image& image, const Rect& area, int limit) {
                 ++colors;
             }
         }
-        if (wholeImage)
-            return colors;
+        if (wholeImage) return colors;
         if (!outside) {
             outside.emplace();
             const int w = image.width(), h = image.height();
@@ -431,13 +412,11 @@ Palette popularityPalette(const Image& image, const Rect& area, int limit) {
                                    {0, clipped.top, clipped.left - 1, clipped.bottom},
                                    {clipped.right + 1, clipped.top, w - 1, clipped.bottom}};
             for (const Rect& part : parts)
-                if (!part.isEmpty())
-                    outsideColors += outside->insertArea(image, part);
+                if (!part.isEmpty()) outsideColors += outside->insertArea(image, part);
         }
         colors += outsideColors;
         for (unsigned reduced = 0; reduced < kCodeCount; ++reduced)
-            if (present[reduced] && outside->contains(reducedColor(reduced, 0xF0)))
-                --colors;
+            if (present[reduced] && outside->contains(reducedColor(reduced, 0xF0))) --colors;
         return colors;
     };
 
@@ -447,20 +426,17 @@ Palette popularityPalette(const Image& image, const Rect& area, int limit) {
         colors = reducedImageColors(kCoarseMask);
         mask = kCoarseMask;
     }
-    if (colors < k + kSpareColors)
-        mask = reducedImageColors(kMediumMask) < k + kSpareColors ? kFineMask : kMediumMask;
+    if (colors < k + kSpareColors) mask = reducedImageColors(kMediumMask) < k + kSpareColors ? kFineMask : kMediumMask;
 
     // Histogram of the reduced area.
     std::vector<std::uint64_t> counts(kCodeCount, 0);
-    for (unsigned bin = 0; bin < kCodeCount; ++bin)
-        counts[binOf(reducedColor(bin, mask))] += bins[bin];
+    for (unsigned bin = 0; bin < kCodeCount; ++bin) counts[binOf(reducedColor(bin, mask))] += bins[bin];
 
     // Classes in round-robin order A, D, B, C.
     std::array<std::vector<ColorCount>, 4> classes;
     std::size_t histogramColors = 0;
     for (unsigned bin = 0; bin < kCodeCount; ++bin) {
-        if (counts[bin] == 0)
-            continue;
+        if (counts[bin] == 0) continue;
         ++histogramColors;
         const Color c = reducedColor(bin, 0xF0);
         const int brightness = 2 * redOf(c) + 4 * greenOf(c) + blueOf(c);
@@ -478,15 +454,13 @@ Palette popularityPalette(const Image& image, const Rect& area, int limit) {
     std::array<std::size_t, 4> taken{};
     while (palette.size() < wanted)
         for (std::size_t cls = 0; cls < classes.size() && palette.size() < wanted; ++cls)
-            if (taken[cls] < classes[cls].size())
-                palette.push_back(classes[cls][taken[cls]++].color);
+            if (taken[cls] < classes[cls].size()) palette.push_back(classes[cls][taken[cls]++].color);
     return palette;
 }
 
 Palette adaptivePalette(const Image& image, const Rect& area, int limit) {
     const Rect clipped = clippedArea(image, area);
-    if (clipped.isEmpty())
-        return {};
+    if (clipped.isEmpty()) return {};
     const int k = std::clamp(limit, kPaletteMinColors, kMethodMaxColors);
     const SortedSamples sample(image, clipped);
     using Rank = std::int64_t;
@@ -518,12 +492,10 @@ Palette adaptivePalette(const Image& image, const Rect& area, int limit) {
 
 Palette runMethod(Image& image, const Rect& area, QuantizeMethod method, const QuantizeOptions& options,
                   const Palette& currentPalette) {
-    if (clippedArea(image, area).isEmpty())
-        return currentPalette;
+    if (clippedArea(image, area).isEmpty()) return currentPalette;
     const RemapOptions remapOptions{options.dither};
     switch (method) {
-    case QuantizeMethod::Uniform:
-        return uniformQuantize(image, area, options.limit, options.dither);
+    case QuantizeMethod::Uniform: return uniformQuantize(image, area, options.limit, options.dither);
     case QuantizeMethod::Popularity: {
         Palette palette = popularityPalette(image, area, options.limit);
         remap(image, area, palette, remapOptions);
@@ -537,9 +509,7 @@ Palette runMethod(Image& image, const Rect& area, QuantizeMethod method, const Q
     case QuantizeMethod::Cga16:
     case QuantizeMethod::Ega64:
     case QuantizeMethod::TruColor256:
-    case QuantizeMethod::Human256:
-        remap(image, area, fixedPalette(method), remapOptions);
-        return currentPalette;
+    case QuantizeMethod::Human256: remap(image, area, fixedPalette(method), remapOptions); return currentPalette;
     case QuantizeMethod::Neuquant256:
         // NeuQuant maps with its own search and ordered dither; its palette
         // does not become the current one.
@@ -551,10 +521,8 @@ Palette runMethod(Image& image, const Rect& area, QuantizeMethod method, const Q
     case QuantizeMethod::Flat4096:
     case QuantizeMethod::Lemon128:
     case QuantizeMethod::Berry128:
-    case QuantizeMethod::Ocean128:
-        return maskQuantize(image, area, methodMasks(method), options.dither);
-    case QuantizeMethod::Refined:
-        return refinedQuantize(image, area, options.limit, options.dither);
+    case QuantizeMethod::Ocean128: return maskQuantize(image, area, methodMasks(method), options.dither);
+    case QuantizeMethod::Refined: return refinedQuantize(image, area, options.limit, options.dither);
     }
     return currentPalette;
 }

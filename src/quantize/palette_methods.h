@@ -71,10 +71,8 @@ constexpr bool replacesCurrentPalette(QuantizeMethod method) {
     case QuantizeMethod::Ega64:
     case QuantizeMethod::TruColor256:
     case QuantizeMethod::Human256:
-    case QuantizeMethod::Neuquant256:
-        return false;
-    default:
-        return true;
+    case QuantizeMethod::Neuquant256: return false;
+    default: return true;
     }
 }
 

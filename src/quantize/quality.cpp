@@ -11,9 +11,8 @@ namespace tarnel {
 namespace {
 
 // sRGB to XYZ (D65) and the D65 white point.
-constexpr double kToXyz[3][3] = {{0.4124564, 0.3575761, 0.1804375},
-                                 {0.2126729, 0.7151522, 0.0721750},
-                                 {0.0193339, 0.1191920, 0.9503041}};
+constexpr double kToXyz[3][3] = {
+    {0.4124564, 0.3575761, 0.1804375}, {0.2126729, 0.7151522, 0.0721750}, {0.0193339, 0.1191920, 0.9503041}};
 constexpr double kWhite[3] = {0.95047, 1.0, 1.08883};
 // CIELAB's cube-root segment starts above (6/29)^3; below it the curve is a
 // line of slope (29/6)^2 / 3 through 4/29.

@@ -63,9 +63,7 @@ constexpr const QuantizeMethodRow& methodRow(QuantizeMethod method) {
 
 constexpr int fixedColorCount(QuantizeMethod method) { return methodRow(method).colors; }
 
-constexpr bool hasEditableLimit(QuantizeMethod method) {
-    return fixedColorCount(method) == 0;
-}
+constexpr bool hasEditableLimit(QuantizeMethod method) { return fixedColorCount(method) == 0; }
 
 // Limits of the editable methods: levels per channel for Uniform, colours
 // for Popularity, Adaptive and Refined.

@@ -55,8 +55,8 @@ bool QuantizeSession::open() {
     return true;
 }
 
-std::optional<ScreenPoint> QuantizeSession::show(ScreenPoint client, int desktopW, int desktopH, int winW,
-                                                 int winH, int toolbarHeight) {
+std::optional<ScreenPoint> QuantizeSession::show(ScreenPoint client, int desktopW, int desktopH, int winW, int winH,
+                                                 int toolbarHeight) {
     std::optional<ScreenPoint> place;
     if (m_settings.repositionPending) {
         m_settings.repositionPending = false;

@@ -35,8 +35,7 @@ struct QuantizeSettings {
     // The limits last used with Uniform (levels per channel), Popularity,
     // Adaptive and Refined (colours): the item data of the list's entries
     // 0, 1, 2 and 15.
-    std::array<int, 4> limits{kUniformLevelsDefault, kPaletteLimitDefault, kPaletteLimitDefault,
-                              kRefinedLimitDefault};
+    std::array<int, 4> limits{kUniformLevelsDefault, kPaletteLimitDefault, kPaletteLimitDefault, kRefinedLimitDefault};
     bool dither = false;
     // The window's position relative to the main window's client area.
     int offsetX = 185;

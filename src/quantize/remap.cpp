@@ -22,14 +22,12 @@ constexpr std::uint16_t sortKey(Color c) { return static_cast<std::uint16_t>(c &
 // is exactly what nearest() returns.
 class NearestCache {
 public:
-    explicit NearestCache(const SearchPalette& palette)
-        : m_palette(palette), m_slots(new std::uint64_t[kSlots]()) {}
+    explicit NearestCache(const SearchPalette& palette) : m_palette(palette), m_slots(new std::uint64_t[kSlots]()) {}
 
     Color nearest(Color c) {
         const std::uint32_t key = (c & kColorMask) | kValid;
         std::uint64_t& slot = m_slots[(key * 0x9E3779B1u) >> (32 - kBits)];
-        if (static_cast<std::uint32_t>(slot >> 32) == key)
-            return static_cast<Color>(slot);
+        if (static_cast<std::uint32_t>(slot >> 32) == key) return static_cast<Color>(slot);
         const Color q = m_palette.nearest(c);
         slot = (static_cast<std::uint64_t>(key) << 32) | q;
         return q;
@@ -126,7 +124,7 @@ TARNEL_FORCE_INLINE inline void allRows(std::integer_sequence<int, k...>, Step& 
 template <int... k, typename Step>
 TARNEL_FORCE_INLINE inline void rowsInside(std::integer_sequence<int, k...>, Step& step, int x, int width, int rows) {
     ((k < rows && static_cast<unsigned>(x - k) < static_cast<unsigned>(width) ? step.template operator()<k>(x - k)
-                                                                                : void()),
+                                                                              : void()),
      ...);
 }
 
@@ -138,16 +136,12 @@ TARNEL_FORCE_INLINE inline void diffusionOrder(const Rect& area, StartRows&& sta
         const int rows = std::min(kRowsTogether, area.bottom - y + 1);
         startRows(y, rows);
         if (rows < kRowsTogether || width < kRowsTogether) {
-            for (int x = 0; x < steps; ++x)
-                rowsInside(kGroupRows, step, x, width, rows);
+            for (int x = 0; x < steps; ++x) rowsInside(kGroupRows, step, x, width, rows);
             continue;
         }
-        for (int x = 0; x < kRowsTogether - 1; ++x)
-            rowsInside(kGroupRows, step, x, width, rows);
-        for (int x = kRowsTogether - 1; x < width; ++x)
-            allRows(kGroupRows, step, x);
-        for (int x = width; x < steps; ++x)
-            rowsInside(kGroupRows, step, x, width, rows);
+        for (int x = 0; x < kRowsTogether - 1; ++x) rowsInside(kGroupRows, step, x, width, rows);
+        for (int x = kRowsTogether - 1; x < width; ++x) allRows(kGroupRows, step, x);
+        for (int x = width; x < steps; ++x) rowsInside(kGroupRows, step, x, width, rows);
     }
 }
 
@@ -250,16 +244,14 @@ void remapDiffused(Image& image, const Rect& area, Lookup& cache, int strength) 
 
 SearchPalette::SearchPalette(const Palette& palette) : m_count(static_cast<int>(palette.size())) {
     m_entries.assign(palette.size() + 2, 0);
-    for (std::size_t i = 0; i < palette.size(); ++i)
-        m_entries[i + 1] = palette[i] | kRealEntry;
+    for (std::size_t i = 0; i < palette.size(); ++i) m_entries[i + 1] = palette[i] | kRealEntry;
     std::stable_sort(m_entries.begin() + 1, m_entries.end() - 1,
                      [](Color a, Color b) { return sortKey(a) < sortKey(b); });
 
     int k = 1;
     for (int g = 0; g < 256; ++g) {
         const int start = k;
-        while (k <= m_count && greenOf(m_entries[static_cast<std::size_t>(k)]) == g)
-            ++k;
+        while (k <= m_count && greenOf(m_entries[static_cast<std::size_t>(k)]) == g) ++k;
         m_greenIndex[static_cast<std::size_t>(g)] = (start + k) >> 1;
     }
 
@@ -293,8 +285,7 @@ Color SearchPalette::nearest(Color c) const {
     auto visit = [&](int i) {
         const int dg = g - green[i];
         const std::uint32_t a = greenDistance(dg);
-        if (a >= best)
-            return false;
+        if (a >= best) return false;
         const std::uint32_t distance = a + redBlueDistance(r - red[i], b - blue[i], r + red[i]);
         if (distance < best) {
             best = distance;
@@ -348,8 +339,9 @@ inline DistanceBounds cubeBounds(int r0, int g0, int b0, int side, int er, int e
     nearFar(g0, eg, gMin, gMax);
     nearFar(b0, eb, bMin, bMax);
     const int sLow = r0 + er, sHigh = r0 + side - 1 + er;
-    return {gMin * gMin * kGreenWeight + rMin * rMin * (sLow + kRedWeightBase) + bMin * bMin * (kBlueWeightBase - sHigh),
-            gMax * gMax * kGreenWeight + rMax * rMax * (sHigh + kRedWeightBase) + bMax * bMax * (kBlueWeightBase - sLow)};
+    return {
+        gMin * gMin * kGreenWeight + rMin * rMin * (sLow + kRedWeightBase) + bMin * bMin * (kBlueWeightBase - sHigh),
+        gMax * gMax * kGreenWeight + rMax * rMax * (sHigh + kRedWeightBase) + bMax * bMax * (kBlueWeightBase - sLow)};
 }
 
 }  // namespace
@@ -387,16 +379,17 @@ constexpr int walkRank(int p, int up0) { return p < up0 ? 2 * (up0 - 1 - p) : 2 
 
 NearestTable::Cube NearestTable::coarseCube(Color c) {
     Cube& cube = m_coarse[cubeOf(c & kColorMask, kCoarseShift)];
-    if (cube.count != 0)
-        return cube;
+    if (cube.count != 0) return cube;
     const int side = 1 << kCoarseShift;
-    const int r0 = cubeCorner(c, kCoarseShift, 0), g0 = cubeCorner(c, kCoarseShift, 1), b0 = cubeCorner(c, kCoarseShift, 2);
+    const int r0 = cubeCorner(c, kCoarseShift, 0), g0 = cubeCorner(c, kCoarseShift, 1),
+              b0 = cubeCorner(c, kCoarseShift, 2);
     const int count = m_palette.m_count;
     std::vector<std::int32_t>& low = m_lowBounds;
     low.resize(static_cast<std::size_t>(count) + 1);
     std::int32_t threshold = INT32_MAX;
     for (int p = 1; p <= count; ++p) {
-        const DistanceBounds b = cubeBounds(r0, g0, b0, side, m_palette.m_red[p], m_palette.m_green[p], m_palette.m_blue[p]);
+        const DistanceBounds b =
+            cubeBounds(r0, g0, b0, side, m_palette.m_red[p], m_palette.m_green[p], m_palette.m_blue[p]);
         low[static_cast<std::size_t>(p)] = b.low;
         threshold = std::min(threshold, b.high);
     }
@@ -425,8 +418,7 @@ void NearestTable::fineCandidates(Color c) {
         threshold = std::min(threshold, b.high);
     }
     for (std::uint32_t i = 0; i < parent.count; ++i)
-        if (low[i] <= threshold)
-            m_candidates.push_back(m_coarsePool[parent.start + i]);
+        if (low[i] <= threshold) m_candidates.push_back(m_coarsePool[parent.start + i]);
 }
 
 namespace {
@@ -480,9 +472,9 @@ TARNEL_TARGET_AVX2 void decideSliceAvx2(const CubeSlice& slice, const RankedCand
         for (int v = 0; v < 2; ++v) {
             const __m256i dr = _mm256_sub_epi32(red[v], er);
             const __m256i s = _mm256_add_epi32(red[v], er);
-            const __m256i distance =
-                _mm256_add_epi32(a, _mm256_add_epi32(_mm256_mullo_epi32(_mm256_mullo_epi32(dr, dr), _mm256_add_epi32(s, redWeight)),
-                                                     _mm256_mullo_epi32(db2, _mm256_sub_epi32(blueWeight, s))));
+            const __m256i distance = _mm256_add_epi32(
+                a, _mm256_add_epi32(_mm256_mullo_epi32(_mm256_mullo_epi32(dr, dr), _mm256_add_epi32(s, redWeight)),
+                                    _mm256_mullo_epi32(db2, _mm256_sub_epi32(blueWeight, s))));
             const __m256i nearer = _mm256_cmpgt_epi32(best[v], distance);
             best[v] = _mm256_min_epi32(best[v], distance);
             found[v] = _mm256_blendv_epi8(found[v], position, nearer);
@@ -530,22 +522,18 @@ void NearestTable::decideCube(std::uint32_t cubeIndex, Color c) {
         const auto byRank = [](const RankedCandidate& a, const RankedCandidate& b) { return a.rank < b.rank; };
         if (count <= 8) {  // the usual handful: an insertion sort
             for (int i = 1; i < count; ++i)
-                for (int j = i; j > 0 && byRank(ranked[j], ranked[j - 1]); --j)
-                    std::swap(ranked[j], ranked[j - 1]);
+                for (int j = i; j > 0 && byRank(ranked[j], ranked[j - 1]); --j) std::swap(ranked[j], ranked[j - 1]);
         } else {
             std::sort(ranked, ranked + count, byRank);
         }
 #if defined(TARNEL_SIMD_AVX2)
-        if (avx2)
-            decideSliceAvx2(slice, ranked, count, result);
+        if (avx2) decideSliceAvx2(slice, ranked, count, result);
         else
 #endif
             decideSlicePlain(slice, ranked, count, result);
-        for (int i = 0; i < 16; ++i)
-            known[placeOf(rgb(i >> 2, gi, i & 3))] = static_cast<std::uint16_t>(result[i]);
+        for (int i = 0; i < 16; ++i) known[placeOf(rgb(i >> 2, gi, i & 3))] = static_cast<std::uint16_t>(result[i]);
     }
 }
-
 
 namespace {
 
@@ -565,25 +553,20 @@ void withLookup(const SearchPalette& palette, Run&& run) {
 }  // namespace
 
 void remapPass(Image& image, const Rect& area, const SearchPalette& palette, int strength) {
-    if (image.isNull() || palette.empty())
-        return;
+    if (image.isNull() || palette.empty()) return;
     const Rect clipped = intersected(area, image.rect());
-    if (clipped.isEmpty())
-        return;
+    if (clipped.isEmpty()) return;
     // One thread: the lookups fill in as they are asked, so bands on other
     // threads would each decide again the colours their neighbours decided
     // (measured slower than one thread on a photo).
     withLookup(palette, [&](auto& lookup) {
-        if (strength == 0)
-            remapPlain(image, clipped, lookup);
-        else
-            remapDiffused(image, clipped, lookup, strength);
+        if (strength == 0) remapPlain(image, clipped, lookup);
+        else remapDiffused(image, clipped, lookup, strength);
     });
 }
 
 void remap(Image& image, const Rect& area, const Palette& palette, const RemapOptions& options) {
-    if (palette.empty())
-        return;
+    if (palette.empty()) return;
     remapPass(image, area, SearchPalette(palette), options.dither ? kDiffusionStrength : 0);
 }
 

@@ -125,8 +125,7 @@ public:
 
     Color nearest(Color c) {
         const std::uint32_t place = placeOf(c);
-        if (m_known[place] == 0)
-            decideCube(place >> kFinePlaceShift, c);
+        if (m_known[place] == 0) decideCube(place >> kFinePlaceShift, c);
         return m_entries[m_known[place]];
     }
 

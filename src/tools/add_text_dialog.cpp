@@ -15,13 +15,13 @@
 #include <string>
 
 #include "app/app_context_qt.h"
-#include "ui/color_swatch_widget.h"
 #include "app/command_ids.h"
 #include "app/editor.h"
 #include "app/platform_qt.h"
-#include "ui/tool_dialog.h"
-#include "ui/font_requester_dialog.h"
 #include "tools/text_bitmap.h"
+#include "ui/color_swatch_widget.h"
+#include "ui/font_requester_dialog.h"
+#include "ui/tool_dialog.h"
 #include "ui/window_colors_qt.h"
 
 namespace tarnel {
@@ -52,7 +52,6 @@ private:
 
 TextFont textFontOf(const TextSettings& s) { return TextFont{s.fontName, s.fontSize, s.styleFlags, s.front}; }
 
-
 // The text box takes only text from the clipboard or a drop. Qt's own
 // insertion dereferences what data without text lacks, so an empty
 // clipboard (no owner on X11) would end the program on Ctrl+V.
@@ -69,8 +68,7 @@ protected:
 
 class AddTextDialog final : public ToolDialog {
 public:
-    AddTextDialog(AppContext& context, std::shared_ptr<TextSettings> settings,
-                  std::function<bool(Image)> floatSection)
+    AddTextDialog(AppContext& context, std::shared_ptr<TextSettings> settings, std::function<bool(Image)> floatSection)
         : ToolDialog(context, kAddTextTitle, kClientWidth, kClientHeight, kBusyAddText),
           m_settings(std::move(settings)),
           m_float(std::move(floatSection)) {

@@ -15,8 +15,12 @@ CanvasOffset canvasAnchorOffset(int anchor, int oldWidth, int oldHeight, int new
     const int row = (anchor - 1) / 3;     // 0 top, 1 middle, 2 bottom
     const int spareX = newWidth - oldWidth;
     const int spareY = newHeight - oldHeight;
-    return CanvasOffset{column == 0 ? 0 : column == 1 ? spareX / 2 : spareX,
-                        row == 0 ? 0 : row == 1 ? spareY / 2 : spareY};
+    return CanvasOffset{column == 0   ? 0
+                        : column == 1 ? spareX / 2
+                                      : spareX,
+                        row == 0   ? 0
+                        : row == 1 ? spareY / 2
+                                   : spareY};
 }
 
 CanvasSize canvasSizeFor(int oldWidth, int oldHeight, int requestedWidth, int requestedHeight) {
@@ -28,8 +32,8 @@ Image enlargeCanvas(const Image& image, int newWidth, int newHeight, int anchor,
     if (image.isNull() || newWidth <= 0 || newHeight <= 0) return Image();
     Image canvas(newWidth, newHeight, 32, (background & kColorMask) | kOpaque);
     const CanvasOffset at = canvasAnchorOffset(anchor, image.width(), image.height(), newWidth, newHeight);
-    const Rect target = intersected(Rect{at.dx, at.dy, at.dx + image.width() - 1, at.dy + image.height() - 1},
-                                    canvas.rect());
+    const Rect target =
+        intersected(Rect{at.dx, at.dy, at.dx + image.width() - 1, at.dy + image.height() - 1}, canvas.rect());
     if (target.isEmpty()) return canvas;
     const Color alphaFill = image.depth() == 32 ? 0u : kOpaque;
     const Color keep = image.depth() == 32 ? 0xFFFFFFFFu : kColorMask;

@@ -18,8 +18,7 @@ int followAxis(int pos, int size, int low, int high) {
 
 }  // namespace
 
-FloatingSection::FloatingSection(Image section, const FloatingView& view)
-    : m_image(std::move(section)), m_view(view) {
+FloatingSection::FloatingSection(Image section, const FloatingView& view) : m_image(std::move(section)), m_view(view) {
     m_halfWidth = m_image.width() / 2;
     m_halfHeight = m_image.height() / 2;
     const int centreX = view.panX + view.canvasWidth / 2 - m_halfWidth;
@@ -87,13 +86,10 @@ std::string FloatingSection::statusText() const {
            " | yBottom = " + std::to_string(m_y + m_image.height() - 1);
 }
 
-void FloatingSection::drawOnCanvas(Image& canvas) const {
-    blendImage(canvas, m_image, m_x, m_y, BlendOnto::Opaque);
-}
+void FloatingSection::drawOnCanvas(Image& canvas) const { blendImage(canvas, m_image, m_x, m_y, BlendOnto::Opaque); }
 
 Rect FloatingSection::placeInto(Image& working) const {
-    return blendImage(working, m_image, m_x - m_view.panX - m_view.offsetX(),
-                      m_y - m_view.panY - m_view.offsetY());
+    return blendImage(working, m_image, m_x - m_view.panX - m_view.offsetX(), m_y - m_view.panY - m_view.offsetY());
 }
 
 }  // namespace tarnel

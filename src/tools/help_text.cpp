@@ -9,8 +9,7 @@ namespace {
 // The sections in the order shown, written with plain line feeds; helpText()
 // turns every line feed into CR LF. Sections are separated by a line of
 // underscores.
-constexpr std::string_view kRule =
-    "__________________________________________________________________________\n";
+constexpr std::string_view kRule = "__________________________________________________________________________\n";
 
 constexpr std::string_view kSections[] = {
     R"(
@@ -307,8 +306,7 @@ KEYBOARD SHORTCUTS:
 )",
 };
 
-constexpr std::string_view kClosing =
-    "_______________________________ End of Help ______________________________\n\t";
+constexpr std::string_view kClosing = "_______________________________ End of Help ______________________________\n\t";
 
 std::string buildHelpText() {
     std::string text;

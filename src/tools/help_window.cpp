@@ -9,8 +9,8 @@
 
 #include "app/app_context_qt.h"
 #include "app/command_ids.h"
-#include "ui/tool_window.h"
 #include "tools/help_text.h"
+#include "ui/tool_window.h"
 
 namespace tarnel {
 
@@ -96,7 +96,8 @@ void help(AppContext& context, HelpState& state) {
 
 void installHelpWindow(AppContext& context) {
     auto state = std::make_shared<HelpState>();
-    installToolWindow(context, kWindowHelp, {{kCmdHelp, "help"}}, {.open = [&context, state] { help(context, *state); }});
+    installToolWindow(context, kWindowHelp, {{kCmdHelp, "help"}},
+                      {.open = [&context, state] { help(context, *state); }});
 }
 
 }  // namespace tarnel

@@ -9,12 +9,12 @@
 #include <memory>
 
 #include "app/app_context_qt.h"
-#include "ui/color_swatch_widget.h"
 #include "app/command_ids.h"
-#include "ui/tool_dialog.h"
 #include "tools/canvas_size.h"
 #include "tools/resize.h"
 #include "tools/size_fields.h"
+#include "ui/color_swatch_widget.h"
+#include "ui/tool_dialog.h"
 
 namespace tarnel {
 
@@ -98,8 +98,7 @@ public:
 class ResizeCanvasDialog final : public SizeDialog {
 public:
     ResizeCanvasDialog(AppContext& context, std::shared_ptr<Color> background)
-        : SizeDialog(context, "resize canvas", 240, 165, kBusyResizeCanvas, 125),
-          m_background(std::move(background)) {
+        : SizeDialog(context, "resize canvas", 240, 165, kBusyResizeCanvas, 125), m_background(std::move(background)) {
         addButtons(170, 130, 100, 130);
         addLabel("position", {150, 5, 90, 30});
         auto* grid = new QFrame(this);
@@ -129,9 +128,7 @@ public:
 
     void accept() override {
         const int anchor = m_anchors->checkedId();
-        replaceWorking([&](const Image& image) {
-            return resizeCanvasImage(image, fields(), anchor, *m_background);
-        });
+        replaceWorking([&](const Image& image) { return resizeCanvasImage(image, fields(), anchor, *m_background); });
         SizeDialog::accept();
     }
 
@@ -146,14 +143,20 @@ void installResizeDialogs(AppContext& context) {
     AppContext& c = context;
     auto background = std::make_shared<Color>(0x000000);  // until the program ends
 
-    c.dispatch().set(kCmdResizeImage, [&c](int) {
-        if (c.editor().busy() || !c.editor().hasWorking()) return;
-        (new ResizeImageDialog(c))->open();
-    }, "resize image");
-    c.dispatch().set(kCmdResizeCanvas, [&c, background](int) {
-        if (c.editor().busy() || !c.editor().hasWorking()) return;
-        (new ResizeCanvasDialog(c, background))->open();
-    }, "resize canvas");
+    c.dispatch().set(
+        kCmdResizeImage,
+        [&c](int) {
+            if (c.editor().busy() || !c.editor().hasWorking()) return;
+            (new ResizeImageDialog(c))->open();
+        },
+        "resize image");
+    c.dispatch().set(
+        kCmdResizeCanvas,
+        [&c, background](int) {
+            if (c.editor().busy() || !c.editor().hasWorking()) return;
+            (new ResizeCanvasDialog(c, background))->open();
+        },
+        "resize canvas");
 }
 
 }  // namespace tarnel

@@ -19,7 +19,7 @@ struct StyleName {
     const char* name;
 };
 constexpr StyleName kStyleNames[] = {
-    {kStyleUnderline, "Underline "}, {kStyleBold, "Bold "},     {kStyleStrikeOut, "Strike Out "},
+    {kStyleUnderline, "Underline "},      {kStyleBold, "Bold "},     {kStyleStrikeOut, "Strike Out "},
     {kStyleHighQuality, "High Quality "}, {kStyleItalic, "Italic "},
 };
 
@@ -57,10 +57,9 @@ std::optional<Image> renderTextBitmap(const TextSettings& settings, TextDrawer& 
         static_cast<std::uint64_t>(fullWidth * fullHeight) > kMaxImagePixels)
         return std::nullopt;
 
-    Image bitmap = settings.transparent
-                       ? Image(static_cast<int>(fullWidth), static_cast<int>(fullHeight), 32, 0)
-                       : Image(static_cast<int>(fullWidth), static_cast<int>(fullHeight), 24,
-                               settings.back & kColorMask);
+    Image bitmap = settings.transparent ? Image(static_cast<int>(fullWidth), static_cast<int>(fullHeight), 32, 0)
+                                        : Image(static_cast<int>(fullWidth), static_cast<int>(fullHeight), 24,
+                                                settings.back & kColorMask);
     // On the opaque background the glyphs' cells are the back colour already.
     const Color color = (settings.front & kColorMask) | kOpaqueText;
     std::vector<TextDrawer::Line> placed;

@@ -16,7 +16,7 @@ constexpr unsigned kGrayMaxSum = kGrayDivisor * 255;
 // floor(sum / 7) as a multiply and shift, which vectorises where a division
 // does not; exact over every sum the weights can produce.
 constexpr unsigned kDivideBy7Factor = 9363;  // ceil(65536 / 7)
-constexpr unsigned kDivideBy7Shift = 16;  // a 16-bit multiply-high
+constexpr unsigned kDivideBy7Shift = 16;     // a 16-bit multiply-high
 constexpr unsigned divideBy7(unsigned sum) { return (sum * kDivideBy7Factor) >> kDivideBy7Shift; }
 constexpr bool divideBy7IsExact() {
     for (unsigned sum = 0; sum <= kGrayMaxSum; ++sum)
@@ -56,8 +56,8 @@ void grayRows(Image& image, const Rect& r, int top, int bottom) {
 #endif
         for (; x < r.width(); ++x) {
             const Color c = p[x];
-            const Color g = divideBy7(kGrayRed * (c & 0xFFu) + kGrayGreen * ((c >> 8) & 0xFFu) +
-                                      kGrayBlue * ((c >> 16) & 0xFFu));
+            const Color g =
+                divideBy7(kGrayRed * (c & 0xFFu) + kGrayGreen * ((c >> 8) & 0xFFu) + kGrayBlue * ((c >> 16) & 0xFFu));
             p[x] = (c & kTopByte) | g | (g << 8) | (g << 16);
         }
     }

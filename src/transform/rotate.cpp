@@ -96,10 +96,8 @@ void rotate90Into(const Image& source, Image& target, RotateDirection direction)
     }
     if (target.width() != source.height() || target.height() != source.width() || target.depth() != source.depth())
         target = Image(source.height(), source.width(), source.depth());
-    if (direction == RotateDirection::Clockwise)
-        rotateInto<true>(source, target);
-    else
-        rotateInto<false>(source, target);
+    if (direction == RotateDirection::Clockwise) rotateInto<true>(source, target);
+    else rotateInto<false>(source, target);
 }
 
 void rotate180(Image& image, const Rect& area) {

@@ -37,9 +37,7 @@ void inPlaceCommand(Workspace& workspace, Work work, const std::function<void()>
 
 bool rotateRightCommand(Workspace& workspace) { return rotate90Command(workspace, RotateDirection::Clockwise); }
 
-bool rotateLeftCommand(Workspace& workspace) {
-    return rotate90Command(workspace, RotateDirection::CounterClockwise);
-}
+bool rotateLeftCommand(Workspace& workspace) { return rotate90Command(workspace, RotateDirection::CounterClockwise); }
 
 bool cropCommand(Workspace& workspace) {
     Image* image = workspace.images().find(kSlotWorking);
@@ -68,11 +66,13 @@ void mirrorCommand(Workspace& workspace) {
 }
 
 void negativeCommand(Workspace& workspace, const std::function<void()>& refreshPalette) {
-    inPlaceCommand(workspace, [](Image& image, const Rect& area) { negative(image, area); }, refreshPalette);
+    inPlaceCommand(
+        workspace, [](Image& image, const Rect& area) { negative(image, area); }, refreshPalette);
 }
 
 void grayScaleCommand(Workspace& workspace, const std::function<void()>& refreshPalette) {
-    inPlaceCommand(workspace, [](Image& image, const Rect& area) { grayScale(image, area); }, refreshPalette);
+    inPlaceCommand(
+        workspace, [](Image& image, const Rect& area) { grayScale(image, area); }, refreshPalette);
 }
 
 }  // namespace tarnel

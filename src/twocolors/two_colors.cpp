@@ -116,15 +116,9 @@ void convertTwoColors(Image& image, const Rect& area, const TwoColorOptions& opt
     const Color color1 = options.color1 & kColorMask;
     const Color color2 = options.color2 & kColorMask;
     switch (options.dither) {
-    case TwoColorDither::None:
-        thresholdPass<false>(image, r, options.threshold, color1, color2);
-        break;
-    case TwoColorDither::Ordered:
-        thresholdPass<true>(image, r, options.threshold, color1, color2);
-        break;
-    case TwoColorDither::SierraLite:
-        sierraLitePass(image, r, options.threshold, color1, color2);
-        break;
+    case TwoColorDither::None: thresholdPass<false>(image, r, options.threshold, color1, color2); break;
+    case TwoColorDither::Ordered: thresholdPass<true>(image, r, options.threshold, color1, color2); break;
+    case TwoColorDither::SierraLite: sierraLitePass(image, r, options.threshold, color1, color2); break;
     }
 }
 

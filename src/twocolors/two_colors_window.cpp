@@ -26,7 +26,6 @@ constexpr int kClientWidth = 287;
 constexpr int kClientHeight = 170;
 // Window colour: red 0xA5, green 0xBF, blue 0xDA.
 
-
 class PlatformColorRequester final : public ColorRequester {
 public:
     explicit PlatformColorRequester(QtPlatform& platform) : m_platform(platform) {}
@@ -39,7 +38,9 @@ private:
 // The session and the window it shows in, for as long as the editor runs.
 struct TwoColorsTool {
     explicit TwoColorsTool(AppContext& c)
-        : requester(c.platform()), session(c.editor(), [&p = c.platform()] { return p.clockMs(); }, requester) {}
+        : requester(c.platform()),
+          session(
+              c.editor(), [&p = c.platform()] { return p.clockMs(); }, requester) {}
 
     PlatformColorRequester requester;
     TwoColorsSession session;

@@ -22,8 +22,7 @@ void ColorSwatchWidget::setColor(Color color) {
 
 void ColorSwatchWidget::mouseReleaseEvent(QMouseEvent* event) {
     QFrame::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClicked)
-        onClicked();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClicked) onClicked();
 }
 
 }  // namespace tarnel

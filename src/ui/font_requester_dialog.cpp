@@ -11,8 +11,8 @@
 
 #include <array>
 
-#include "ui/color_swatch_widget.h"
 #include "app/platform_qt.h"
+#include "ui/color_swatch_widget.h"
 #include "ui/window_colors_qt.h"
 
 namespace tarnel {

@@ -21,8 +21,7 @@ QWidget* ownerOf(AppContext& context) { return context.mainWidget(); }
 }  // namespace
 
 ToolDialog::ToolDialog(AppContext& context, const char* title, int clientWidth, int clientHeight, BusyFlag flag)
-    : QDialog(ownerOf(context), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                                    Qt::CustomizeWindowHint),
+    : QDialog(ownerOf(context), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       m_context(context),
       m_flag(flag) {
     setAttribute(Qt::WA_DeleteOnClose);

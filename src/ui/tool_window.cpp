@@ -31,7 +31,8 @@ void installToolWindow(AppContext& context, int windowNumber, std::initializer_l
     Dispatch& dispatch = context.dispatch();
     if (hooks.open) {
         for (const ToolCommand& command : commands)
-            dispatch.set(command.id, [open = hooks.open](int) { open(); }, command.name);
+            dispatch.set(
+                command.id, [open = hooks.open](int) { open(); }, command.name);
     }
     if (hooks.event) dispatch.setWindowHandler(windowNumber, std::move(hooks.event));
     if (hooks.refresh) context.addRefreshListener(std::move(hooks.refresh));

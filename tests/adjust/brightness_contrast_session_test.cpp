@@ -103,15 +103,48 @@ TEST_F(BrightnessContrastSessionTest, ClosingCommitsTheBaseOnlyAfterApply) {
         Image committed;
     };
     const std::vector<Case> cases = {
-        {"no Apply", [](Rig& t) { t.move(B, 20); t.rest(); }, source},
-        {"Apply within a move's deferral", [](Rig& t) { t.move(B, 20); t.rest(); t.move(B, 45); t.session.apply(); },
+        {"no Apply",
+         [](Rig& t) {
+             t.move(B, 20);
+             t.rest();
+         },
+         source},
+        {"Apply within a move's deferral",
+         [](Rig& t) {
+             t.move(B, 20);
+             t.rest();
+             t.move(B, 45);
+             t.session.apply();
+         },
          brightened(source, 45)},
         {"later moves of the same slider",
-         [](Rig& t) { t.move(B, 20); t.rest(); t.session.apply(); t.move(B, 10); t.rest(); }, brightened(source, 20)},
+         [](Rig& t) {
+             t.move(B, 20);
+             t.rest();
+             t.session.apply();
+             t.move(B, 10);
+             t.rest();
+         },
+         brightened(source, 20)},
         {"a switch folds the later move in",
-         [](Rig& t) { t.move(B, 20); t.rest(); t.session.apply(); t.move(B, 10); t.rest(); t.move(C, 5); t.rest(); },
+         [](Rig& t) {
+             t.move(B, 20);
+             t.rest();
+             t.session.apply();
+             t.move(B, 10);
+             t.rest();
+             t.move(C, 5);
+             t.rest();
+         },
          brightened(brightened(source, 20), 10)},
-        {"Reset after Apply", [](Rig& t) { t.move(C, 50); t.rest(); t.session.apply(); t.session.reset(); }, source},
+        {"Reset after Apply",
+         [](Rig& t) {
+             t.move(C, 50);
+             t.rest();
+             t.session.apply();
+             t.session.reset();
+         },
+         source},
     };
     for (const Case& c : cases) {
         Rig t;

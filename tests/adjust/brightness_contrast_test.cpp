@@ -6,9 +6,9 @@
 #include <cmath>
 #include <tuple>
 
-#include "core/rounding.h"
 #include "common/test_images.h"
 #include "common/thread_check.h"
+#include "core/rounding.h"
 
 namespace tarnel {
 namespace {
@@ -162,8 +162,8 @@ TEST(Brightness, MatchesThePlainStepsOnRandomColours) {
                                     const Color want = referenceBrightness(in, b, o) | (in & 0xFF000000u);
                                     ASSERT_EQ(image.pixel(x, y), want)
                                         << "path " << int(path) << " limit " << int(limit) << " ratio " << ratio
-                                        << " prop " << proportional << " channels " << channels << " b " << b
-                                        << " at " << x << "," << y;
+                                        << " prop " << proportional << " channels " << channels << " b " << b << " at "
+                                        << x << "," << y;
                                 }
                         }
 }
@@ -239,10 +239,10 @@ TEST(Contrast, AreaAndChannels) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const Color in = source.pixel(x, y);
-            const Color want = area.contains(x, y) ? (in & 0xFF000000u) | rgb(contrastOf(redOf(in), 37),
-                                                                               contrastOf(greenOf(in), 37),
-                                                                               contrastOf(blueOf(in), 37))
-                                                   : in;
+            const Color want = area.contains(x, y)
+                                   ? (in & 0xFF000000u) | rgb(contrastOf(redOf(in), 37), contrastOf(greenOf(in), 37),
+                                                              contrastOf(blueOf(in), 37))
+                                   : in;
             ASSERT_EQ(image.pixel(x, y), want);
         }
     Image whole = source;
@@ -264,7 +264,8 @@ TEST(BrightnessContrast, Goldens) {
         {"adjust_brightness_default_minus70", -70, BrightnessOptions{}},
         {"adjust_brightness_clamp_equal_plus45", 45, opts(Limit::Clamp, false)},
         {"adjust_brightness_wrap_ratio_prop_plus100", 100, opts(Limit::Wrap, true, true)},
-        {"adjust_brightness_hold_equal_nogreen_minus50", -50, [&] {
+        {"adjust_brightness_hold_equal_nogreen_minus50", -50,
+         [&] {
              BrightnessOptions o = opts(Limit::HoldRatio, false);
              o.green = false;
              return o;
@@ -289,7 +290,9 @@ TEST(BrightnessContrast, ThreadsGiveTheOneThreadPixels) {
     for (const BrightnessOptions& options : {BrightnessOptions{}, added}) {
         test::expectThreadsMatchOneThread([&](Image im) { return adjustBrightness(im, im.rect(), 60, options), im; });
         test::expectThreadsMatchOneThread(
-            [&](Image im) { return detail::adjustBrightnessWith(im, im.rect(), -40, options, detail::BrightnessPath::Plain), im; },
+            [&](Image im) {
+                return detail::adjustBrightnessWith(im, im.rect(), -40, options, detail::BrightnessPath::Plain), im;
+            },
             32);
     }
     test::expectThreadsMatchOneThread([](Image im) { return adjustContrast(im, im.rect(), 35), im; });

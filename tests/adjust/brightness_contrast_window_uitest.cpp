@@ -57,9 +57,7 @@ void BrightnessContrastWindowTest::initTestCase() {
     QVERIFY(m_home.isValid());
     m_context = test::startEditor(m_home);
     QVERIFY(m_context);
-    editor().images().put(kSlotWorking, test::photoLikeImage(320, 240));
-    editor().resetHistory();
-    editor().fitWindowToImage(kSlotWorking);
+    test::openPicture(*m_context, test::photoLikeImage(320, 240));
 }
 
 BrightnessContrastWindow* BrightnessContrastWindowTest::open() {

@@ -42,12 +42,21 @@ TEST(HistogramSession, CheckBoxesShapeWhatTheWindowShows) {
         std::vector<HistogramMarker> markers;
     };
     const Case cases[] = {
-        {nullptr, "Histogram | RGB Average = (100, 50, 50)", "RGB Ratio = (0.500, 0.250, 0.250)", rgb(100, 50, 50),
+        {nullptr,
+         "Histogram | RGB Average = (100, 50, 50)",
+         "RGB Ratio = (0.500, 0.250, 0.250)",
+         rgb(100, 50, 50),
          {{110, 5, kRed}, {60, 5, kGreen}, {60, 5, kBlue}}},
-        {&HistogramOptions::red, "Histogram | RGB Average = (0, 50, 50)", "RGB Ratio = (0.000, 0.500, 0.500)",
-         rgb(0, 50, 50), {{60, 5, kGreen}, {60, 5, kBlue}}},
-        {&HistogramOptions::averageLines, "Histogram | RGB Average = (100, 50, 50)",
-         "RGB Ratio = (0.500, 0.250, 0.250)", rgb(100, 50, 50), {}},
+        {&HistogramOptions::red,
+         "Histogram | RGB Average = (0, 50, 50)",
+         "RGB Ratio = (0.000, 0.500, 0.500)",
+         rgb(0, 50, 50),
+         {{60, 5, kGreen}, {60, 5, kBlue}}},
+        {&HistogramOptions::averageLines,
+         "Histogram | RGB Average = (100, 50, 50)",
+         "RGB Ratio = (0.500, 0.250, 0.250)",
+         rgb(100, 50, 50),
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -87,7 +96,7 @@ TEST(HistogramSession, GraphsTheSelectionElseTheShownSlot) {
         {kSlotWorking, Rect{0, 1, 3, 2}, "Histogram | RGB Average = (100, 50, 50)"},
         {kSlotWorking, Rect{3, 0, 4, 0}, "Histogram | RGB Average = (50, 25, 125)"},
         {kSlotPreview, std::nullopt, "Histogram | RGB Average = (30, 60, 90)"},
-        {kSlotScratch, std::nullopt, "Histogram"},  // nothing there: nothing graphed
+        {kSlotScratch, std::nullopt, "Histogram"},      // nothing there: nothing graphed
         {kSlotScratch, Rect{0, 0, 1, 1}, "Histogram"},  // the grab fails: not the area left from before
     };
     for (const Case& c : cases) {

@@ -14,9 +14,9 @@
 
 #include "adjust/histogram_window.h"
 #include "app/app_context_qt.h"
-#include "common/started_editor_qt.h"
 #include "app/canvas_widget.h"
 #include "app/main_window.h"
+#include "common/started_editor_qt.h"
 #include "document/slots.h"
 
 using namespace tarnel;

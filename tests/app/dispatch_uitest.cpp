@@ -24,7 +24,8 @@ private slots:
 void DispatchTest::runsTheHandlerOfTheId() {
     Dispatch d;
     QList<int> ran;
-    d.set(kCmdNegative, [&](int id) { ran << id; }, "negative");
+    d.set(
+        kCmdNegative, [&](int id) { ran << id; }, "negative");
     QVERIFY(d.run(kCmdNegative));
     QVERIFY(!d.run(kCmdFlip));  // no handler: ignored
     QCOMPARE(ran, QList<int>{kCmdNegative});

@@ -73,15 +73,15 @@ void FileRequesterTest::requestersShowTheLabelsAndKeepNothing() {
     QCOMPARE(m_platform.openFileName("Select image to process", m_files.path(), QString::fromStdString(load.qtFilter),
                                      &selected),
              std::optional<QString>(photo));
-    QCOMPARE(open.labels, (QStringList{"all supported formats", "*.png", "*.jpg, *.jpeg", "*.jpeg2000", "*.bmp",
-                                       "all files"}));
+    QCOMPARE(open.labels,
+             (QStringList{"all supported formats", "*.png", "*.jpg, *.jpeg", "*.jpeg2000", "*.bmp", "all files"}));
     QCOMPARE(selected, QString::fromStdString(load.filters[2]));
 
     Shown save;
     const FileRequest request = saveRequest(state);
     answerNextFileDialog(&save, 5, holiday);  // a label with " (" of its own maps back to its filter
-    QCOMPARE(m_platform.saveFileName("Save image", m_files.filePath("holiday"), QString::fromStdString(request.qtFilter),
-                                     &selected),
+    QCOMPARE(m_platform.saveFileName("Save image", m_files.filePath("holiday"),
+                                     QString::fromStdString(request.qtFilter), &selected),
              std::optional<QString>(holiday));
     QCOMPARE(save.labels, (QStringList{"image.png", "image.jpg", "image.jpeg", "image.jpeg2000", "image.bmp",
                                        "image (indexed).png"}));

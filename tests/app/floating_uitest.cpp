@@ -31,11 +31,7 @@ private slots:
         m_context = test::startEditor(m_home);
         QVERIFY(m_context);
     }
-    void init() {
-        editor().images().put(kSlotWorking, m_photo);
-        editor().resetHistory();
-        editor().fitWindowToImage(kSlotWorking);
-    }
+    void init() { test::openPicture(*m_context, m_photo); }
     void cleanupTestCase() { m_context.reset(); }
 
     void keysAndMouseDriveThePlacementAndNothingElseRuns();

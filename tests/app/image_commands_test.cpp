@@ -11,22 +11,21 @@
 #include "app/command_ids.h"
 #include "app/editor.h"
 #include "app/editor_fixture.h"
-#include "effects/effect_commands.h"
-#include "transform/transform_commands.h"
-#include "core/pixel_memory.h"
 #include "common/test_images.h"
+#include "core/pixel_memory.h"
+#include "effects/effect_commands.h"
 #include "effects/gaussian_blur.h"
 #include "quantize/color_count.h"
 #include "transform/colors.h"
 #include "transform/flip.h"
 #include "transform/rotate.h"
+#include "transform/transform_commands.h"
 
 namespace tarnel {
 namespace {
 
 // An editor after start-up with a loaded picture, driven as the window does.
 struct ImageCommandsFixture : test::EditorFixture {
-
     // A 300 x 200 picture shown centred on the 800 x 450 canvas (image
     // origin at canvas (250, 125)), with canvas (260, 137)-(300, 170)
     // selected: image area (10, 12)-(50, 45), 41 x 34 pixels.
@@ -145,8 +144,8 @@ TEST_F(ImageCommandsFixture, OutOfMemoryLeavesImageAndHistoryAsTheyWere) {
     const int states = editor.history().size();
     failPixelAllocationsFrom(before.pixelCount() * sizeof(Color));
     const std::function<void()> commands[] = {
-        [&] { negativeCommand(editor); },       [&] { mirrorCommand(editor); },
-        [&] { rotateRightCommand(editor); },    [&] { effectCommand(editor, Effect::Faded); },
+        [&] { negativeCommand(editor); },     [&] { mirrorCommand(editor); },
+        [&] { rotateRightCommand(editor); },  [&] { effectCommand(editor, Effect::Faded); },
         [&] { gaussianBlurCommand(editor); },
     };
     for (const auto& command : commands) {
@@ -161,9 +160,9 @@ TEST_F(ImageCommandsFixture, OutOfMemoryLeavesImageAndHistoryAsTheyWere) {
 
 TEST_F(ImageCommandsFixture, EffectIdsNameTheirMenuEntries) {
     const std::pair<int, const char*> menu[] = {
-        {50, "scramble"},  {51, "unscramble"}, {52, "Pencil"},   {53, "Noise"}, {54, "Edge detect"},
-        {55, "X-factor"},  {56, "Scratch"},    {57, "Glowie"},   {58, "Spacy"}, {59, "Phantom"},
-        {60, "Blush"},     {61, "Spectrum"},   {62, "Demon"},    {63, "Faded"}, {64, "Artist"},
+        {50, "scramble"}, {51, "unscramble"}, {52, "Pencil"}, {53, "Noise"}, {54, "Edge detect"},
+        {55, "X-factor"}, {56, "Scratch"},    {57, "Glowie"}, {58, "Spacy"}, {59, "Phantom"},
+        {60, "Blush"},    {61, "Spectrum"},   {62, "Demon"},  {63, "Faded"}, {64, "Artist"},
     };
     for (const auto& [id, text] : menu) {
         const std::optional<Effect> effect = effectForCommand(id);

@@ -8,8 +8,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
-#include <QStatusBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -23,10 +23,10 @@
 #include "app/command_ids.h"
 #include "app/commands_qt.h"
 #include "app/main_window.h"
-#include "ui/tool_window.h"
 #include "app/view.h"
 #include "canvas/selection_events.h"
 #include "document/slots.h"
+#include "ui/tool_window.h"
 
 using namespace tarnel;
 
@@ -51,9 +51,22 @@ QStringList flatten(const QList<QAction*>& actions) {
 }
 
 QStringList effectRows(const char* scramble, const char* unscramble) {
-    return {"Gaussian Blur=33", "Edge detect=54", "Pencil=52",  "Artist=64",  "Glowie=57",  "Blush=60",
-            "Spacy=58",         "Spectrum=61",    "Scratch=56", "Noise=53",   "Phantom=59", "Demon=62",
-            "Faded=63",         "X-factor=55",    QString(scramble) + "=50", QString(unscramble) + "=51"};
+    return {"Gaussian Blur=33",
+            "Edge detect=54",
+            "Pencil=52",
+            "Artist=64",
+            "Glowie=57",
+            "Blush=60",
+            "Spacy=58",
+            "Spectrum=61",
+            "Scratch=56",
+            "Noise=53",
+            "Phantom=59",
+            "Demon=62",
+            "Faded=63",
+            "X-factor=55",
+            QString(scramble) + "=50",
+            QString(unscramble) + "=51"};
 }
 
 }  // namespace
@@ -169,8 +182,7 @@ void MainWindowTest::iconsDecodedIntoSlots() {
         int depth;
     };
     for (const Expect e : {Expect{kSlotIconUndo, 32}, Expect{kSlotIconRedo, 32}, Expect{kSlotIconSelector, 24},
-                           Expect{kSlotIconMover, 24}, Expect{kSlotIconHistogram, 24},
-                           Expect{kSlotIconPalette, 24}}) {
+                           Expect{kSlotIconMover, 24}, Expect{kSlotIconHistogram, 24}, Expect{kSlotIconPalette, 24}}) {
         const Image* icon = images.find(e.slot);
         QVERIFY2(icon, qPrintable(QString("slot %1").arg(e.slot)));
         QCOMPARE(icon->width(), 16);
@@ -224,11 +236,10 @@ void MainWindowTest::menuBar_data() {
                                          "add text\tCtrl+T=18"};
     QTest::newRow("Resize") << QStringList{"resize canvas=31", "resize image=34"};
     QTest::newRow("Effects") << effectRows("scramble", "unscramble");
-    QTest::newRow("Colors") << QStringList{"Quantize...=41", "Bright/Contrast...=11", "Two Colors...=8",
-                                           "Gray Scale=6", "Negative=3"};
+    QTest::newRow("Colors") << QStringList{"Quantize...=41", "Bright/Contrast...=11", "Two Colors...=8", "Gray Scale=6",
+                                           "Negative=3"};
     QTest::newRow("Tools") << QStringList{"Histogram=35", "Palette=38"};
-    QTest::newRow("Rotate") << QStringList{"Mirror=2", "Flip=1", "Rotate 180=7", "Rotate Right=4",
-                                           "Rotate Left=9"};
+    QTest::newRow("Rotate") << QStringList{"Mirror=2", "Flip=1", "Rotate 180=7", "Rotate Right=4", "Rotate Left=9"};
     QTest::newRow("View") << QStringList{"Fit window to image=42"};
     QTest::newRow("Help") << QStringList{"Help\tF1=28"};
 }
@@ -342,8 +353,8 @@ void MainWindowTest::everyCommandHasAHandler() {
     const Dispatch& d = m_context->dispatch();
     for (int id = 0; id < kCommandCount; ++id) {
         // Read only by the floating-section placement, or carrying nothing (36, 37).
-        const bool unused = id == kCmdPlaceFloating || id == 36 || id == 37 ||
-                            (id >= kCmdFloatRotateRight && id <= kCmdFloatFlip);
+        const bool unused =
+            id == kCmdPlaceFloating || id == 36 || id == 37 || (id >= kCmdFloatRotateRight && id <= kCmdFloatFlip);
         QVERIFY2(d.hasHandler(id) == !unused, qPrintable(QString::number(id)));
     }
     MainWindow& window = m_context->window();
@@ -412,9 +423,8 @@ void MainWindowTest::shortcuts() {
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(int, id);
-    const QList<int> seen = recordCommands([&] {
-        QTest::keyClick(canvas(), static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
-    });
+    const QList<int> seen = recordCommands(
+        [&] { QTest::keyClick(canvas(), static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers)); });
     QCOMPARE(seen, QList<int>{id});
     QCOMPARE(m_context->window().shortcuts().size(), std::size_t(26));
 }
@@ -481,7 +491,8 @@ void MainWindowTest::selectionDrawnWithTheMouse() {
     Editor& editor = m_context->editor();
     MainWindow& window = m_context->window();
     // The selector button, clicked as the user would.
-    QToolButton* selector = qobject_cast<QToolButton*>(window.toolBar()->widgetForAction(window.toolbarAction(kCmdSelector)));
+    QToolButton* selector =
+        qobject_cast<QToolButton*>(window.toolBar()->widgetForAction(window.toolbarAction(kCmdSelector)));
     QVERIFY(selector);
     QTest::mouseClick(selector, Qt::LeftButton);
     QCOMPARE(editor.cursorMode(), CursorMode::Selector);
@@ -500,8 +511,9 @@ void MainWindowTest::selectionDrawnWithTheMouse() {
     QCOMPARE(r.x2, origin.x() + 19);
     QCOMPARE(r.y1, origin.y() + 10);
     QCOMPARE(r.y2, origin.y() + 14);
-    QCOMPARE(window.statusText(kStatusFieldSelection),
-             QStringLiteral("Size = 10 x 5 | x/y ratio = 2.00000 | xLeft = 10 | yTop = 10 | xRight = 19 | yBottom = 14"));
+    QCOMPARE(
+        window.statusText(kStatusFieldSelection),
+        QStringLiteral("Size = 10 x 5 | x/y ratio = 2.00000 | xLeft = 10 | yTop = 10 | xRight = 19 | yBottom = 14"));
     // The outline is on screen: the canvas shows the inverted pixel.
     const Color under = editor.working().pixel(10, 10);
     QCOMPARE(QColor(canvas()->shown().pixel(origin + QPoint(10, 10))),

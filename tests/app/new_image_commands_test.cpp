@@ -44,9 +44,7 @@ TEST_F(NewImageCommands, NewImageWithTheDefaultsIsWhiteAndStartsAFreshHistory) {
 }
 
 TEST_F(NewImageCommands, PasteStretchesNarrowImagesToSixteen) {
-    const struct {
-        int w, h, expectedW, expectedH;
-    } cases[] = {{10, 300, 16, 300}, {3, 3, 16, 16}, {40, 16, 40, 16}};
+    const struct { int w, h, expectedW, expectedH; } cases[] = {{10, 300, 16, 300}, {3, 3, 16, 16}, {40, 16, 40, 16}};
     for (const auto& c : cases) {
         const Image source = test::randomImage(c.w, c.h, 32, 3);
         platform.clipboard = ClipboardImage{source, {}};

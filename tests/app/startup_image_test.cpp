@@ -4,8 +4,8 @@
 
 #include "app/fake_platform.h"
 #include "app/view.h"
-#include "core/rounding.h"
 #include "core/alpha_blend.h"
+#include "core/rounding.h"
 
 namespace tarnel {
 namespace {

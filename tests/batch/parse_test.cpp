@@ -35,8 +35,8 @@ std::string rejected(const std::string& text) {
 }
 
 TEST(BatchParse, QuantizeMethodsMapToTheMethodList) {
-    const char* names[] = {"uniform", "popularity", "adaptive", "cga", "ega", "trucolor", "human", "neuquant",
-                           "flat8", "flat64", "flat512", "flat4096", "lemon", "berry", "ocean", "refined"};
+    const char* names[] = {"uniform", "popularity", "adaptive", "cga",      "ega",   "trucolor", "human", "neuquant",
+                           "flat8",   "flat64",     "flat512",  "flat4096", "lemon", "berry",    "ocean", "refined"};
     for (int i = 0; i < 16; ++i) {
         const auto step = parsedAs<QuantizeStep>(std::string("quantize=") + names[i]);
         EXPECT_EQ(parsed(std::string("quantize=") + names[i]).kind(), StepKind::Quantize);
@@ -77,7 +77,7 @@ TEST(BatchParse, QuantizeLimitsDefaultsAndRanges) {
     rejected("quantize=refined,0x10");
     rejected("quantize=refined,16,dither,dither");
     rejected("quantize=refined,8,16");
-    rejected("quantize=cga,16");      // fixed colour count
+    rejected("quantize=cga,16");  // fixed colour count
     rejected("quantize=neuquant,256");
     rejected("quantize=median");
     rejected("quantize=adaptive,32,64");
@@ -104,8 +104,8 @@ TEST(BatchParse, SimpleStepsTakeNoValue) {
 }
 
 TEST(BatchParse, EffectNamesFollowTheMenu) {
-    const char* names[] = {"edge-detect", "pencil", "artist", "glowie", "blush", "spacy", "spectrum", "scratch",
-                           "noise", "phantom", "demon", "faded", "x-factor", "scramble", "unscramble"};
+    const char* names[] = {"edge-detect", "pencil",  "artist", "glowie", "blush",    "spacy",    "spectrum",  "scratch",
+                           "noise",       "phantom", "demon",  "faded",  "x-factor", "scramble", "unscramble"};
     for (int i = 0; i < kEffectCount; ++i) {
         EXPECT_EQ(parsedAs<EffectStep>(std::string("effect=") + names[i]).effect, kAllEffects[i]) << names[i];
     }

@@ -89,8 +89,11 @@ TEST_F(BatchRun, FormatFollowsTheExtension) {
     const struct {
         const char* name;
         ImageFormat format;
-    } cases[] = {{"a.png", ImageFormat::Png}, {"a.JPG", ImageFormat::Jpeg}, {"a.jpeg", ImageFormat::Jpeg},
-                 {"a.jp2", ImageFormat::Jpeg2000}, {"a.bmp", ImageFormat::Bmp}};
+    } cases[] = {{"a.png", ImageFormat::Png},
+                 {"a.JPG", ImageFormat::Jpeg},
+                 {"a.jpeg", ImageFormat::Jpeg},
+                 {"a.jp2", ImageFormat::Jpeg2000},
+                 {"a.bmp", ImageFormat::Bmp}};
     for (const auto& c : cases) {
         ASSERT_EQ(run({path("in.png"), path(c.name)}), kExitOk) << m_err.str();
         const FileBytes bytes = readFileBytes(path(c.name));

@@ -10,9 +10,11 @@
 #include <QTest>
 
 #include <memory>
+#include <utility>
 
 #include "app/app_context_qt.h"
 #include "app/main_window.h"
+#include "document/slots.h"
 
 namespace tarnel::test {
 
@@ -26,6 +28,15 @@ inline std::unique_ptr<AppContext> startEditor(const QTemporaryDir& home) {
     context->window().activateWindow();
     if (!QTest::qWaitForWindowActive(&context->window())) return nullptr;
     return context;
+}
+
+// Puts picture into the working slot as a freshly opened image: a new
+// history, the window fitted to it.
+inline void openPicture(AppContext& context, Image picture) {
+    Editor& editor = context.editor();
+    editor.images().put(kSlotWorking, std::move(picture));
+    editor.resetHistory();
+    editor.fitWindowToImage(kSlotWorking);
 }
 
 // A dialog's text field by object name, and typing into it over its text.

@@ -23,11 +23,13 @@ Image photoLikeImage(int width, int height, int depth, std::uint32_t seed) {
     Image image(width, height, depth);
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    struct Blob { double cx, cy, radius, r, g, b; };
+    struct Blob {
+        double cx, cy, radius, r, g, b;
+    };
     Blob blobs[6];
     for (Blob& blob : blobs)
         blob = {unit(rng) * width, unit(rng) * height, (0.15 + 0.3 * unit(rng)) * std::max(width, height),
-                unit(rng) * 255, unit(rng) * 255, unit(rng) * 255};
+                unit(rng) * 255,   unit(rng) * 255,    unit(rng) * 255};
     std::normal_distribution<double> noise(0.0, 3.0);
     for (int y = 0; y < height; ++y) {
         Color* row = image.row(y);
@@ -46,7 +48,9 @@ Image photoLikeImage(int width, int height, int depth, std::uint32_t seed) {
                 const long q = std::lround(v + noise(rng));
                 return static_cast<int>(std::clamp(q, 0L, 255L));
             };
-            const int a = depth == 32 ? static_cast<int>(std::clamp(128.0 + 127.0 * std::cos(x * 0.07 + y * 0.03), 0.0, 255.0)) : 0;
+            const int a = depth == 32
+                              ? static_cast<int>(std::clamp(128.0 + 127.0 * std::cos(x * 0.07 + y * 0.03), 0.0, 255.0))
+                              : 0;
             row[x] = rgba(channel(r), channel(g), channel(b), a);
         }
     }

@@ -8,9 +8,7 @@
 namespace tarnel::test {
 
 void expectThreadsMatchOneThread(const std::function<Image(Image)>& op, int depth) {
-    constexpr struct {
-        int width, height;
-    } kSizes[] = {{1, 1}, {1, 37}, {37, 1}, {2, 3}, {31, 17}, {101, 67}};
+    constexpr struct { int width, height; } kSizes[] = {{1, 1}, {1, 37}, {37, 1}, {2, 3}, {31, 17}, {101, 67}};
     for (const auto& size : kSizes) {
         SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
         const Image source = photoLikeImage(size.width, size.height, depth, 7);

@@ -33,9 +33,10 @@ TEST(Parallel, SmallJobsStayOnTheCallingThreadAndErrorsReachTheCaller) {
     runTasks(5, 999, [&](int i) { inOrder = inOrder && order++ == i; });  // a data race if it were threaded
     EXPECT_TRUE(inOrder);
     EXPECT_EQ(order, 5);
-    EXPECT_THROW(runTasks(50, 1000, [](int i) {
-                     if (i == 17) throw std::runtime_error("task 17");
-                 }),
+    EXPECT_THROW(runTasks(50, 1000,
+                          [](int i) {
+                              if (i == 17) throw std::runtime_error("task 17");
+                          }),
                  std::runtime_error);
 }
 

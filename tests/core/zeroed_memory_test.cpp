@@ -12,8 +12,8 @@ TEST(ZeroedMemory, EveryByteAskedForIsZeroAndWritable) {
     // Small sizes come from the heap, large ones from whole large pages;
     // sizes just past a large page boundary must still be fully usable.
     constexpr std::size_t kLargePage = std::size_t{2} << 20;
-    for (std::size_t bytes : {std::size_t{1}, std::size_t{4096}, 8 * kLargePage, 9 * kLargePage + 1,
-                              9 * kLargePage - 1, 18 * kLargePage + 12345}) {
+    for (std::size_t bytes : {std::size_t{1}, std::size_t{4096}, 8 * kLargePage, 9 * kLargePage + 1, 9 * kLargePage - 1,
+                              18 * kLargePage + 12345}) {
         ZeroedMemory memory = allocateZeroed(bytes);
         auto* p = static_cast<unsigned char*>(memory.get());
         ASSERT_NE(p, nullptr);

@@ -81,9 +81,9 @@ void referencePrimitive(Image& image, P primitive) {
     }
 }
 
-constexpr P kChains[] = {P::RowAccumulate,          P::RowDifference,          P::ColumnAccumulate,
-                         P::ColumnDifference,       P::AntiDiagonalAccumulate, P::AntiDiagonalDifference,
-                         P::DiagonalAccumulate,     P::DiagonalDifference};
+constexpr P kChains[] = {P::RowAccumulate,      P::RowDifference,          P::ColumnAccumulate,
+                         P::ColumnDifference,   P::AntiDiagonalAccumulate, P::AntiDiagonalDifference,
+                         P::DiagonalAccumulate, P::DiagonalDifference};
 
 TEST(PixelChain, OrdersOfTheThreeByTwoExample) {
     using V = std::vector<std::pair<int, int>>;
@@ -168,8 +168,8 @@ TEST(PixelChain, AreaFormWorksOnTheAreaAlone) {
         applyEffect(part, effect);
         for (int y = 0; y < source.height(); ++y)
             for (int x = 0; x < source.width(); ++x)
-                ASSERT_EQ(image.pixel(x, y), area.contains(x, y) ? part.pixel(x - area.left, y - area.top)
-                                                                 : source.pixel(x, y));
+                ASSERT_EQ(image.pixel(x, y),
+                          area.contains(x, y) ? part.pixel(x - area.left, y - area.top) : source.pixel(x, y));
         Image whole = source;
         applyEffect(whole, source.rect(), effect);
         Image direct = source;
@@ -259,7 +259,7 @@ TEST(PixelChain, UniformImages) {
 }
 
 TEST(PixelChain, MenuTextsAndOrder) {
-    const char* main[] = {"Edge detect", "Pencil", "Artist",  "Glowie", "Blush",   "Spacy",    "Spectrum", "Scratch",
+    const char* main[] = {"Edge detect", "Pencil",  "Artist", "Glowie", "Blush",    "Spacy",    "Spectrum",  "Scratch",
                           "Noise",       "Phantom", "Demon",  "Faded",  "X-factor", "scramble", "unscramble"};
     for (int i = 0; i < kEffectCount; ++i) {
         EXPECT_EQ(effectMenuText(kAllEffects[i]), main[i]);
@@ -289,8 +289,8 @@ TEST(PixelChain, EffectsKeepAlphaInPlace) {
 
 TEST(PixelChain, GoldenEffectsOnThePhoto) {
     // Golden file names by effect; Spectrum's is "rainbow".
-    const char* names[] = {"edge_detect", "pencil", "artist", "glowie",   "blush",   "spacy",     "rainbow", "scratch",
-                           "noise",       "phantom", "demon", "faded",    "x_factor", "scramble", "unscramble"};
+    const char* names[] = {"edge_detect", "pencil",  "artist", "glowie", "blush",    "spacy",    "rainbow",   "scratch",
+                           "noise",       "phantom", "demon",  "faded",  "x_factor", "scramble", "unscramble"};
     for (int i = 0; i < kEffectCount; ++i) {
         Image image = test::testPhoto();
         applyEffect(image, kAllEffects[i]);

@@ -169,9 +169,8 @@ TEST(Ico, ChoosesTheDeepestEntryOfTheFirstSize) {
     // Mask rows are 4 bytes each, bottom up; top-left pixel transparent.
     const Bytes mask = {0x00, 0, 0, 0, 0x80, 0, 0, 0};
     const Bytes png = encodePng(deep).bytes;
-    const Bytes file = makeIco({{iconDib(small, mask), {2, 2, 24}},
-                                {encodePng(other).bytes, {3, 3, 32}},
-                                {png, {2, 2, 32}}});
+    const Bytes file =
+        makeIco({{iconDib(small, mask), {2, 2, 24}}, {encodePng(other).bytes, {3, 3, 32}}, {png, {2, 2, 32}}});
     ASSERT_TRUE(isIco(file));
     const DecodeResult r = decodeImage(file);
     ASSERT_TRUE(r.ok()) << r.message;

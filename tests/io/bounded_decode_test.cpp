@@ -40,9 +40,16 @@ struct Style {
     std::optional<int> precinctExp;
 };
 Bytes cod(const Style& s) {
-    Bytes body = {static_cast<std::uint8_t>(s.precinctExp ? 1 : 0), 0, 0, 1, 0,
-                  static_cast<std::uint8_t>(s.levels), static_cast<std::uint8_t>(s.blockExp - 2),
-                  static_cast<std::uint8_t>(s.blockExp - 2), 0, 1};
+    Bytes body = {static_cast<std::uint8_t>(s.precinctExp ? 1 : 0),
+                  0,
+                  0,
+                  1,
+                  0,
+                  static_cast<std::uint8_t>(s.levels),
+                  static_cast<std::uint8_t>(s.blockExp - 2),
+                  static_cast<std::uint8_t>(s.blockExp - 2),
+                  0,
+                  1};
     if (s.precinctExp)
         for (int r = 0; r <= s.levels; ++r) body.push_back(static_cast<std::uint8_t>(*s.precinctExp * 0x11));
     return body;
@@ -216,8 +223,8 @@ void chunk(Bytes& png, const char* type, const std::uint8_t* data, std::size_t s
     put32(png, static_cast<std::uint32_t>(size));
     png.insert(png.end(), type, type + 4);
     png.insert(png.end(), data, data + size);
-    put32(png, static_cast<std::uint32_t>(crc32(crc32(0, reinterpret_cast<const Bytef*>(type), 4), data,
-                                                static_cast<uInt>(size))));
+    put32(png, static_cast<std::uint32_t>(
+                   crc32(crc32(0, reinterpret_cast<const Bytef*>(type), 4), data, static_cast<uInt>(size))));
 }
 
 // A 64 x 64 RGB PNG whose compressed stream goes on after the last row with

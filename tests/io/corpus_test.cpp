@@ -72,8 +72,8 @@ void meanColour(const Image& image, double mean[3]) {
     for (int i = 0; i < 3; ++i) mean[i] = sum[i] / static_cast<double>(image.pixelCount());
 }
 
-#define SKIP_WITHOUT_CORPUS()                                                                  \
-    if (!fs::exists(corpusDir() / "MANIFEST.tsv"))                                             \
+#define SKIP_WITHOUT_CORPUS()                      \
+    if (!fs::exists(corpusDir() / "MANIFEST.tsv")) \
     GTEST_SKIP() << "image corpus not found at " << corpusDir().string() << "; conformance not checked"
 
 // Valid files load with the manifest's size and a mean colour within a few
@@ -117,13 +117,14 @@ TEST(Corpus, EveryGoodBmpLoads) {
 TEST(Corpus, BmpReferenceRenderingsMatchTheirBmps) {
     SKIP_WITHOUT_CORPUS();
     const std::pair<const char*, const char*> pairs[] = {
-        {"pal1", "pal1"}, {"pal4", "pal4"},     {"pal4rle", "pal4"},    {"pal8", "pal8"},         {"pal8rle", "pal8"},
-        {"pal8os2", "pal8"}, {"pal8topdown", "pal8"}, {"pal8w125", "pal8w125"}, {"rgb24", "rgb24"},
-        {"rgb16", "rgb16"}, {"rgb16-565", "rgb16-565"}, {"rgb32", "rgb24"}};
+        {"pal1", "pal1"},    {"pal4", "pal4"},    {"pal4rle", "pal4"},        {"pal8", "pal8"},
+        {"pal8rle", "pal8"}, {"pal8os2", "pal8"}, {"pal8topdown", "pal8"},    {"pal8w125", "pal8w125"},
+        {"rgb24", "rgb24"},  {"rgb16", "rgb16"},  {"rgb16-565", "rgb16-565"}, {"rgb32", "rgb24"}};
     for (const auto& [bmpName, pngName] : pairs) {
         SCOPED_TRACE(bmpName);
         const LoadResult bmp = loadImageFile((corpusDir() / "bmp/good" / (std::string(bmpName) + ".bmp")).string());
-        const LoadResult png = loadImageFile((corpusDir() / "bmp/reference" / (std::string(pngName) + ".png")).string());
+        const LoadResult png =
+            loadImageFile((corpusDir() / "bmp/reference" / (std::string(pngName) + ".png")).string());
         ASSERT_TRUE(bmp.ok() && png.ok());
         ASSERT_EQ(bmp.image.width(), png.image.width());
         ASSERT_EQ(bmp.image.height(), png.image.height());
@@ -160,9 +161,9 @@ TEST(Corpus, JpegFilesLoadWithTheirSize) {
 TEST(Corpus, Jpeg2000FilesLoadWithTheirSize) {
     SKIP_WITHOUT_CORPUS();
     const auto manifest = readManifest();
-    for (const char* name : {"test-card-lossless.jp2", "test-card-lossy-tiled.jp2", "rgb_trns_ycbc.j2k",
-                             "rgb_trns_ycbc.jp2", "9bit.j2k", "16bit.cropped.j2k", "16bit.cropped.jp2", "zero_dpi.jp2",
-                             "comment.jp2"}) {
+    for (const char* name :
+         {"test-card-lossless.jp2", "test-card-lossy-tiled.jp2", "rgb_trns_ycbc.j2k", "rgb_trns_ycbc.jp2", "9bit.j2k",
+          "16bit.cropped.j2k", "16bit.cropped.jp2", "zero_dpi.jp2", "comment.jp2"}) {
         SCOPED_TRACE(name);
         const LoadResult loaded = loadImageFile((corpusDir() / "jp2" / name).string());
         ASSERT_TRUE(loaded.ok()) << loaded.message;

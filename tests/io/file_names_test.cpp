@@ -35,8 +35,8 @@ TEST(FileNames, Extension) {
     EXPECT_EQ(pathExtension("C:\\x\\my photo.2016.png"), "png");
     EXPECT_EQ(pathExtension("C:\\my.pics\\photo"), "");  // the dot is in the folder
     EXPECT_EQ(pathExtension("C:\\x\\name.with space"), "");
-    EXPECT_EQ(pathExtension("C:\\x\\.hidden"), "");         // right after a separator
-    EXPECT_EQ(pathExtension(".png"), "");                   // first character
+    EXPECT_EQ(pathExtension("C:\\x\\.hidden"), "");  // right after a separator
+    EXPECT_EQ(pathExtension(".png"), "");            // first character
     EXPECT_EQ(pathExtension("C:\\x\\name."), "");
     EXPECT_EQ(pathExtension("C:\\pics\\no_image_loaded"), "");
 }
@@ -82,7 +82,7 @@ TEST(FileRequests, SaveFilterFollowsTheLastFilesExtension) {
     FileState state = initialFileState("D:\\img\\");
     FileRequest before = saveRequest(state);
     EXPECT_EQ(before.title, "Save image");
-    EXPECT_EQ(before.filterIndex, 1);  // no extension: the start value
+    EXPECT_EQ(before.filterIndex, 1);            // no extension: the start value
     EXPECT_EQ(before.defaultPath, "D:\\img\\");  // empty name before any load
 
     acceptLoadChoice(state, "D:\\img\\Photo.PNG", 0);
@@ -111,9 +111,7 @@ TEST(FileRequests, SavePathTakesTheFiltersExtension) {
     EXPECT_EQ(saveFilter(5).format, ImageFormat::PngIndexed);
 }
 
-TEST(FileRequests, StatusText) {
-    EXPECT_EQ(fileStatusText("D:\\img\\a.png", 640, 480), "a.png  |  (640 x 480)");
-}
+TEST(FileRequests, StatusText) { EXPECT_EQ(fileStatusText("D:\\img\\a.png", 640, 480), "a.png  |  (640 x 480)"); }
 
 }  // namespace
 }  // namespace tarnel

@@ -304,7 +304,8 @@ TEST_F(ImageFile, InterruptedSaveLeavesNoTemporaryFile) {
     struct sigaction defaults {};
     defaults.sa_handler = SIG_DFL;
     sigemptyset(&defaults.sa_mask);
-    struct sigaction oldInt {}, oldTerm {}, oldHup {};
+    struct sigaction oldInt {
+    }, oldTerm{}, oldHup{};
     sigaction(SIGINT, &defaults, &oldInt);
     sigaction(SIGTERM, &defaults, &oldTerm);
     sigaction(SIGHUP, &defaults, &oldHup);

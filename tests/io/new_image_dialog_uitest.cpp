@@ -17,13 +17,13 @@
 #include <memory>
 
 #include "app/app_context_qt.h"
-#include "ui/color_swatch_widget.h"
 #include "app/command_ids.h"
 #include "app/main_window.h"
 #include "common/started_editor_qt.h"
 #include "common/test_images.h"
 #include "io/clipboard_image.h"
 #include "io/image_codec.h"
+#include "ui/color_swatch_widget.h"
 
 using namespace tarnel;
 

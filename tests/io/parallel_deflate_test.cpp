@@ -18,9 +18,12 @@ std::uint8_t rowByte(int y, std::size_t i) { return static_cast<std::uint8_t>((y
 
 std::vector<std::uint8_t> compressed(int rows, int threads) {
     const ThreadingForTest forced(threads, 0);
-    auto stream = deflateRows(rows, kRowBytes, 9, [](int y, std::uint8_t* out) {
-        for (std::size_t i = 0; i < kRowBytes; ++i) out[i] = rowByte(y, i);
-    }, kBandRows);
+    auto stream = deflateRows(
+        rows, kRowBytes, 9,
+        [](int y, std::uint8_t* out) {
+            for (std::size_t i = 0; i < kRowBytes; ++i) out[i] = rowByte(y, i);
+        },
+        kBandRows);
     return stream ? stream->joined() : std::vector<std::uint8_t>{};
 }
 

@@ -41,12 +41,12 @@ TEST(IndexedPng, RoundTripsUpTo256ColoursAndRefusesMore) {
         int colors;
         int depth;
     };
-    for (const Case c : {Case{1, 1}, Case{2, 1}, Case{3, 2}, Case{4, 2}, Case{16, 4}, Case{17, 8}, Case{256, 8},
-                         Case{257, 0}})
+    for (const Case c :
+         {Case{1, 1}, Case{2, 1}, Case{3, 2}, Case{4, 2}, Case{16, 4}, Case{17, 8}, Case{256, 8}, Case{257, 0}})
         for (const Alpha alpha : {Alpha::None, Alpha::Opaque, Alpha::Partial})
             for (const int width : {1, 7, 33}) {
-                SCOPED_TRACE(testing::Message() << c.colors << " colours, alpha " << static_cast<int>(alpha)
-                                                << ", width " << width);
+                SCOPED_TRACE(testing::Message()
+                             << c.colors << " colours, alpha " << static_cast<int>(alpha) << ", width " << width);
                 const Image image = imageOfColors(c.colors, width, alpha);
                 const EncodeResult png = encodeIndexedPng(image);
                 if (c.colors > kMaxPaletteColors) {

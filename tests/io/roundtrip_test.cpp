@@ -44,8 +44,9 @@ Image flattenedOntoWhite(const Image& image) {
         for (int x = 0; x < image.width(); ++x) {
             const Color c = image.pixel(x, y);
             const int a = alphaOf(c);
-            out.setPixel(x, y,
-                         rgb(flattenOntoWhite(redOf(c), a), flattenOntoWhite(greenOf(c), a), flattenOntoWhite(blueOf(c), a)));
+            out.setPixel(
+                x, y,
+                rgb(flattenOntoWhite(redOf(c), a), flattenOntoWhite(greenOf(c), a), flattenOntoWhite(blueOf(c), a)));
         }
     return out;
 }
@@ -202,7 +203,8 @@ TEST(RoundTrip, Jpeg2000IsARawCodestreamCloseToTheImage) {
     const Image wide = photoLikeImage(2048 + 37, 9, 32, 6);
     const DecodeResult back = roundTrip(wide, ImageFormat::Jpeg2000, 10);
     ASSERT_TRUE(back.ok()) << back.message;
-    EXPECT_LT(meanAbsoluteError(back.image.copy(Rect{2048, 0, 2048 + 36, 8}), wide.copy(Rect{2048, 0, 2048 + 36, 8})), 4.0);
+    EXPECT_LT(meanAbsoluteError(back.image.copy(Rect{2048, 0, 2048 + 36, 8}), wide.copy(Rect{2048, 0, 2048 + 36, 8})),
+              4.0);
     EXPECT_LT(meanAbsoluteError(back.image, wide), 4.0);
 }
 
@@ -309,8 +311,13 @@ TEST(RoundTrip, PngLayoutAndAnIndependentReader) {
     const int band = deflateBandRows(1 + std::size_t{kMaxImageSide} * 3);
     const struct {
         int width, height, depth;
-    } cases[] = {{13, 5, 24},           {13, 5, 32},          {kMaxImageSide, 1, 24},       {kMaxImageSide, 2, 24},
-                 {kMaxImageSide, band - 1, 24}, {kMaxImageSide, band, 24}, {kMaxImageSide, band + 1, 24}};
+    } cases[] = {{13, 5, 24},
+                 {13, 5, 32},
+                 {kMaxImageSide, 1, 24},
+                 {kMaxImageSide, 2, 24},
+                 {kMaxImageSide, band - 1, 24},
+                 {kMaxImageSide, band, 24},
+                 {kMaxImageSide, band + 1, 24}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " x " << c.depth);
         const Image image = c.width < 100 ? randomImage(c.width, c.height, c.depth, 11)
@@ -359,7 +366,7 @@ TEST(RoundTrip, BmpHeadersDeclareWhatTheyHold) {
     ASSERT_TRUE(rgba.ok());
     EXPECT_EQ(rgba.bytes[14], 108);  // header with bit fields and an alpha mask
     EXPECT_EQ(rgba.bytes[28], 32);
-    EXPECT_EQ(rgba.bytes[30], 3);  // bit fields
+    EXPECT_EQ(rgba.bytes[30], 3);              // bit fields
     EXPECT_EQ(rgba.bytes[14 + 52 + 3], 0xFF);  // alpha mask 0xFF000000
 }
 

@@ -14,7 +14,10 @@ namespace {
 using test::FakeWorkspace;
 
 struct FakePrompts final : ColorEditPrompts {
-    std::optional<Color> chooseColor(Color initial) override { offered.push_back(initial); return chosen; }
+    std::optional<Color> chooseColor(Color initial) override {
+        offered.push_back(initial);
+        return chosen;
+    }
     bool askYesNo(const std::string& title, const std::string& text) override {
         asked.push_back(title + "|" + text);
         return keep;
@@ -27,8 +30,8 @@ struct FakePrompts final : ColorEditPrompts {
     }
     std::optional<Color> chosen;
     bool keep = false;
-    std::vector<Color> offered;       // the requester's initial colours
-    std::vector<std::string> asked;   // "title|text" of each question
+    std::vector<Color> offered;      // the requester's initial colours
+    std::vector<std::string> asked;  // "title|text" of each question
 };
 
 // One row of n distinct colours, alpha 0x80.
@@ -39,7 +42,9 @@ Image rowOfColours(int n) {
 }
 
 struct PaletteSessionTest : ::testing::Test {
-    PaletteSessionTest() { workspace.onRedraw = [this] { session.refresh(); }; }
+    PaletteSessionTest() {
+        workspace.onRedraw = [this] { session.refresh(); };
+    }
     void openOn(const Image& working) {
         workspace.table.put(kSlotWorking, working);
         if (!session.isOpen()) session.toggle();
@@ -132,7 +137,7 @@ TEST_F(PaletteSessionTest, AClickPicksTheSwatchUnderIt) {
     const struct {
         int x, y;
         int swatch;  // -1: no swatch there
-    } cases[] = {{0, 0, 0},   {34, 34, 0},  {35, 0, 1},   {174, 0, 4},    {0, 35, 5},
+    } cases[] = {{0, 0, 0},      {34, 34, 0},  {35, 0, 1},    {174, 0, 4}, {0, 35, 5},
                  {174, 349, 49}, {175, 0, -1}, {175, 34, -1}, {0, 350, -1}};
     openOn(rowOfColours(50));
     const std::vector<Color> shown = session.shownColors();
@@ -140,7 +145,8 @@ TEST_F(PaletteSessionTest, AClickPicksTheSwatchUnderIt) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
         prompts.answer(std::nullopt, false);
         EXPECT_EQ(session.editAt(c.x, c.y), c.swatch < 0 ? ColorEditResult::Missed : ColorEditResult::Cancelled);
-        EXPECT_EQ(prompts.offered, c.swatch < 0 ? std::vector<Color>{} : std::vector<Color>{shown[static_cast<std::size_t>(c.swatch)]});
+        EXPECT_EQ(prompts.offered,
+                  c.swatch < 0 ? std::vector<Color>{} : std::vector<Color>{shown[static_cast<std::size_t>(c.swatch)]});
     }
 }
 
@@ -161,7 +167,8 @@ TEST_F(PaletteSessionTest, EditsThatChangeNothing) {
         SCOPED_TRACE(c.name);
         workspace.palette = {0x42};
         prompts.answer(c.answer, true);
-        if (c.busy) workspace.mask.set(kBusyQuantize); else workspace.mask.clear(kBusyQuantize);
+        if (c.busy) workspace.mask.set(kBusyQuantize);
+        else workspace.mask.clear(kBusyQuantize);
         EXPECT_EQ(session.editAt(c.x, c.y), c.result);
         EXPECT_EQ(prompts.offered.size(), c.result == ColorEditResult::Cancelled ? 1u : 0u);
         EXPECT_TRUE(prompts.asked.empty());

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "app/app_context_qt.h"
-#include "common/started_editor_qt.h"
 #include "app/main_window.h"
+#include "common/started_editor_qt.h"
 #include "document/slots.h"
 #include "palette/palette_window.h"
 

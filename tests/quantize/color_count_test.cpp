@@ -26,8 +26,7 @@ TEST(CountColors, SmallCases) {
 
 TEST(CountColors, EveryColourOnce) {
     Image all(4096, 4096, 24);
-    for (std::uint32_t v = 0; v < (1u << 24); ++v)
-        all.data()[v] = v ^ 0x5A5A5A;  // not in ascending order
+    for (std::uint32_t v = 0; v < (1u << 24); ++v) all.data()[v] = v ^ 0x5A5A5A;  // not in ascending order
     EXPECT_EQ(countColors(all), 1 << 24);
 }
 
@@ -36,8 +35,7 @@ TEST(CountColors, MatchesASetAndCountsOnlyTheArea) {
     // Few distinct colours, repeated in runs and across rows.
     Image runs(53, 41, 32);
     for (int y = 0; y < runs.height(); ++y)
-        for (int x = 0; x < runs.width(); ++x)
-            runs.setPixel(x, y, image.pixel((x / 5) % 7, y % 3));
+        for (int x = 0; x < runs.width(); ++x) runs.setPixel(x, y, image.pixel((x / 5) % 7, y % 3));
 
     for (const Image* img : {&image, static_cast<const Image*>(&runs)}) {
         const Rect area{3, 9, 40, 30};
@@ -45,8 +43,7 @@ TEST(CountColors, MatchesASetAndCountsOnlyTheArea) {
         for (int y = 0; y < img->height(); ++y)
             for (int x = 0; x < img->width(); ++x) {
                 whole.insert(img->pixel(x, y) & kColorMask);
-                if (area.contains(x, y))
-                    inArea.insert(img->pixel(x, y) & kColorMask);
+                if (area.contains(x, y)) inArea.insert(img->pixel(x, y) & kColorMask);
             }
         EXPECT_EQ(countColors(*img), static_cast<int>(whole.size()));
         EXPECT_EQ(countColors(*img, area), static_cast<int>(inArea.size()));
@@ -67,13 +64,12 @@ TEST(CountColors, LargeAreasCountedAfterMarkingMatchASortedList) {
     const auto distinct = [&image](const Rect& area) {
         std::vector<Color> colors;
         for (int y = area.top; y <= area.bottom; ++y)
-            for (int x = area.left; x <= area.right; ++x)
-                colors.push_back(image.pixel(x, y) & kColorMask);
+            for (int x = area.left; x <= area.right; ++x) colors.push_back(image.pixel(x, y) & kColorMask);
         std::sort(colors.begin(), colors.end());
         return static_cast<int>(std::unique(colors.begin(), colors.end()) - colors.begin());
     };
-    for (const Rect& area : {image.rect(), Rect{5, 3, 600, 450}, Rect{1, 1, 511, 510}, Rect{0, 0, 511, 511},
-                             Rect{7, 2, 300, 200}})
+    for (const Rect& area :
+         {image.rect(), Rect{5, 3, 600, 450}, Rect{1, 1, 511, 510}, Rect{0, 0, 511, 511}, Rect{7, 2, 300, 200}})
         EXPECT_EQ(countColors(image, intersected(area, image.rect())), distinct(intersected(area, image.rect())))
             << area.left << "," << area.top << " " << area.right << "," << area.bottom;
 }

@@ -177,7 +177,7 @@ TEST(NeuQuant, TheLastWinnersBiasHandsTheNextPresentationToItsNeighbour) {
     const Image image(2, 1, 24, rgb(100, 100, 60));
     const NeuQuantNetwork network = trainedOn(image, image.rect());
     const auto& palette = network.palette();
-    EXPECT_EQ(palette[68], rgb(70, 70, 68));     // (1120 + 8) >> 4, (1081 + 8) >> 4
+    EXPECT_EQ(palette[68], rgb(70, 70, 68));      // (1120 + 8) >> 4, (1081 + 8) >> 4
     EXPECT_EQ(palette[131], rgb(129, 129, 127));  // (2066 + 8) >> 4, (2027 + 8) >> 4
 }
 
@@ -264,8 +264,7 @@ TEST(NeuQuant, KeepsTopBytesAndClipsTheArea) {
     Image clipped = source;
     neuquantQuantize(clipped, Rect{-10, -5, 200, 100}, true);
     EXPECT_TRUE(whole == clipped);
-    for (std::size_t i = 0; i < source.pixelCount(); ++i)
-        ASSERT_EQ(whole.data()[i] >> 24, source.data()[i] >> 24);
+    for (std::size_t i = 0; i < source.pixelCount(); ++i) ASSERT_EQ(whole.data()[i] >> 24, source.data()[i] >> 24);
 
     Image untouched = source;
     EXPECT_TRUE(neuquantQuantize(untouched, Rect{60, 0, 70, 10}, false).empty());

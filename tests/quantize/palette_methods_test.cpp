@@ -21,8 +21,7 @@ namespace {
 std::set<Color> colorsOf(const Image& image, const Rect& area) {
     std::set<Color> colors;
     for (int y = area.top; y <= area.bottom; ++y)
-        for (int x = area.left; x <= area.right; ++x)
-            colors.insert(image.pixel(x, y) & kColorMask);
+        for (int x = area.left; x <= area.right; ++x) colors.insert(image.pixel(x, y) & kColorMask);
     return colors;
 }
 
@@ -55,8 +54,7 @@ Palette referencePopularity(const Image& image, const Rect& area, int limit) {
     }
     std::map<Color, int> histogram;
     for (int y = area.top; y <= area.bottom; ++y)
-        for (int x = area.left; x <= area.right; ++x)
-            ++histogram[scratch.pixel(x, y) & kColorMask];
+        for (int x = area.left; x <= area.right; ++x) ++histogram[scratch.pixel(x, y) & kColorMask];
     k = std::min(k, static_cast<int>(histogram.size()));
     std::vector<std::pair<int, Color>> a, b, c, d;  // (-count, colour) sorts as wanted
     for (const auto& [color, n] : histogram) {
@@ -65,13 +63,11 @@ Palette referencePopularity(const Image& image, const Rect& area, int limit) {
     }
     Palette palette;
     std::vector<std::pair<int, Color>>* order[4] = {&a, &d, &b, &c};
-    for (auto* cls : order)
-        std::sort(cls->begin(), cls->end());
+    for (auto* cls : order) std::sort(cls->begin(), cls->end());
     for (std::size_t turn = 0; static_cast<int>(palette.size()) < k; ++turn) {
         auto& cls = *order[turn % 4];
         const std::size_t rank = turn / 4;
-        if (rank < cls.size())
-            palette.push_back(cls[rank].second);
+        if (rank < cls.size()) palette.push_back(cls[rank].second);
     }
     return palette;
 }
@@ -79,8 +75,7 @@ Palette referencePopularity(const Image& image, const Rect& area, int limit) {
 Palette referenceAdaptive(const Image& image, const Rect& area, int k) {
     std::vector<Color> sample;
     for (int y = area.top; y <= area.bottom; ++y)
-        for (int x = area.left; x <= area.right; ++x)
-            sample.push_back(image.pixel(x, y) & kColorMask);
+        for (int x = area.left; x <= area.right; ++x) sample.push_back(image.pixel(x, y) & kColorMask);
     std::sort(sample.begin(), sample.end());
     const long L = static_cast<long>(sample.size()) - 1;
     long m = L / k, h = 0;
@@ -92,8 +87,7 @@ Palette referenceAdaptive(const Image& image, const Rect& area, int k) {
             last = sample[h];
             h = h + m;
         } else {
-            while (sample[h] == last && h < L)
-                ++h;
+            while (sample[h] == last && h < L) ++h;
             m = (L - h) / (k - i);
             h = std::max(0L, h + m - 1);
             palette[i] = sample[h];
@@ -108,8 +102,7 @@ Palette referenceAdaptive(const Image& image, const Rect& area, int k) {
 Image fewColorImage(int width, int height, int colors, std::uint32_t seed) {
     std::mt19937 rng(seed);
     Palette palette(static_cast<std::size_t>(colors));
-    for (Color& c : palette)
-        c = rng() & kColorMask;
+    for (Color& c : palette) c = rng() & kColorMask;
     Image image(width, height, 32);
     for (std::size_t i = 0; i < image.pixelCount(); ++i)
         image.data()[i] = palette[(rng() % 4 == 0 ? rng() : i / 13) % palette.size()] | (rng() << 24);
@@ -161,17 +154,17 @@ TEST(MaskMethods, EveryPixelFollowsTheMasksAndThePaletteListsTheOutputs) {
 TEST(Uniform, LevelsPerChannel) {
     // levels -> every output value a channel can take
     const std::map<int, std::set<int>> expected = {
-        {2, {0, 255}}, {3, {0, 127, 254}}, {4, {0, 85, 170, 255}},
+        {2, {0, 255}},
+        {3, {0, 127, 254}},
+        {4, {0, 85, 170, 255}},
         {16, {0, 17, 34, 51, 68, 85, 102, 119, 136, 153, 170, 187, 204, 221, 238, 255}}};
     Image ramp(256, 1, 24);
-    for (int v = 0; v < 256; ++v)
-        ramp.setPixel(v, 0, rgb(v, v, v));
+    for (int v = 0; v < 256; ++v) ramp.setPixel(v, 0, rgb(v, v, v));
     for (const auto& [levels, values] : expected) {
         Image image = ramp;
         const Palette palette = uniformQuantize(image, image.rect(), levels, false);
         std::set<int> seen;
-        for (int v = 0; v < 256; ++v)
-            seen.insert(redOf(image.pixel(v, 0)));
+        for (int v = 0; v < 256; ++v) seen.insert(redOf(image.pixel(v, 0)));
         EXPECT_EQ(seen, values) << levels;
         EXPECT_EQ(palette.size(), values.size());
     }
@@ -222,8 +215,9 @@ TEST(DirectMethods, AwkwardWidthsAndAreaOffsetsFollowTheFormulas) {
                         for (int x = area.left; x <= area.right; ++x) {
                             const Color in = dither ? ditherRead(source, x, y) : source.pixel(x, y);
                             expected.setPixel(x, y, mapChannels(in, [&](int v, int ch) {
-                                return method == QuantizeMethod::Uniform ? v / width * step : (v & mask[ch]) | 0x0F;
-                            }));
+                                                  return method == QuantizeMethod::Uniform ? v / width * step
+                                                                                           : (v & mask[ch]) | 0x0F;
+                                              }));
                         }
                     ASSERT_TRUE(image == expected) << left << " " << right << " " << dither;
                     ASSERT_EQ(std::set<Color>(palette.begin(), palette.end()), colorsOf(expected, area));
@@ -248,8 +242,7 @@ TEST(FixedPalettes, Tables) {
     std::set<Color> egaSet(ega.begin(), ega.end());
     EXPECT_EQ(egaSet.size(), 64u);
     for (Color c : ega)
-        for (int v : {redOf(c), greenOf(c), blueOf(c)})
-            EXPECT_EQ(v % 0x55, 0);
+        for (int v : {redOf(c), greenOf(c), blueOf(c)}) EXPECT_EQ(v % 0x55, 0);
     EXPECT_EQ(truColor[0], rgb(2, 2, 0));
     EXPECT_EQ(truColor[1], rgb(2, 38, 0));
     EXPECT_EQ(truColor[8], rgb(38, 2, 0));
@@ -264,16 +257,15 @@ TEST(FixedPalettes, Tables) {
 TEST(FixedPalettes, RemapAndKeepTheCurrentPalette) {
     const Image source = test::photoLikeImage(30, 20, 24, 2);
     const Palette current = {0x123456, 0x654321};
-    for (auto method : {QuantizeMethod::Cga16, QuantizeMethod::Ega64, QuantizeMethod::TruColor256,
-                        QuantizeMethod::Human256}) {
+    for (auto method :
+         {QuantizeMethod::Cga16, QuantizeMethod::Ega64, QuantizeMethod::TruColor256, QuantizeMethod::Human256}) {
         Image image = source;
         EXPECT_EQ(runMethod(image, image.rect(), method, {0, true}, current), current);
         Image expected = source;
         remap(expected, expected.rect(), fixedPalette(method), RemapOptions{true});
         EXPECT_TRUE(image == expected);
         const Palette& table = fixedPalette(method);
-        for (Color c : colorsOf(image, image.rect()))
-            EXPECT_NE(std::find(table.begin(), table.end(), c), table.end());
+        for (Color c : colorsOf(image, image.rect())) EXPECT_NE(std::find(table.begin(), table.end(), c), table.end());
     }
 }
 
@@ -312,10 +304,8 @@ TEST(Popularity, RoundRobinOverTheBrightnessClasses) {
     Image image(32, 2, 24);
     std::size_t n = 0;
     for (const Entry& e : entries)
-        for (int i = 0; i < e.count; ++i)
-            image.data()[n++] = e.color;
-    while (n < image.pixelCount())
-        image.data()[n++] = rgb(0x1F, 0x0F, 0x0F);  // fills D's first colour up to 33
+        for (int i = 0; i < e.count; ++i) image.data()[n++] = e.color;
+    while (n < image.pixelCount()) image.data()[n++] = rgb(0x1F, 0x0F, 0x0F);  // fills D's first colour up to 33
     // k = 8 < 48 keeps the 4096 level (the coarser ones leave fewer than 18).
     const Palette palette = popularityPalette(image, image.rect(), 8);
     const Palette expected = {rgb(0xDF, 0xFF, 0xDF), rgb(0x1F, 0x0F, 0x0F), rgb(0xAF, 0xAF, 0x9F),
@@ -353,8 +343,7 @@ TEST(Adaptive, OneColourAndOnePixel) {
 
 TEST(Adaptive, MatchesThePlainSortedList) {
     const Image images[] = {test::photoLikeImage(64, 48, 32, 9), test::randomImage(30, 20, 24, 10),
-                            fewColorImage(40, 25, 3, 11), fewColorImage(40, 25, 40, 12),
-                            fewColorImage(7, 3, 5, 13)};
+                            fewColorImage(40, 25, 3, 11), fewColorImage(40, 25, 40, 12), fewColorImage(7, 3, 5, 13)};
     for (const Image& image : images)
         for (const Rect& requested : {Rect{0, 0, 1000, 1000}, Rect{2, 1, 5, 2}, Rect{3, 0, 3, 10}})
             for (int limit : {2, 3, 8, 17, 32, 100, 256}) {
@@ -368,9 +357,9 @@ TEST(Adaptive, MatchesThePlainSortedList) {
 
 // The golden images of the methods before Refined, whose output is not
 // pinned here.
-constexpr const char* kGoldenNames[] = {
-    "uniform",  "popularity", "adaptive",  "cga16",     "ega64",     "trucolor256", "human256", "neuquant256",
-    "flat8",    "flat64",     "flat512",   "flat4096",  "lemon128",  "berry128",    "ocean128"};
+constexpr const char* kGoldenNames[] = {"uniform",     "popularity", "adaptive",    "cga16",    "ega64",
+                                        "trucolor256", "human256",   "neuquant256", "flat8",    "flat64",
+                                        "flat512",     "flat4096",   "lemon128",    "berry128", "ocean128"};
 static_assert(std::size(kGoldenNames) == static_cast<std::size_t>(QuantizeMethod::Refined));
 
 // 3 levels for Uniform, 32 colours for the other methods with a limit (the
@@ -384,8 +373,7 @@ TEST(RunMethod, OnlyTheAreaChangesAndAlphaStaysButForRefined) {
     const Rect area{6, 4, 29, 21};
     for (int m = 0; m < kQuantizeMethodCount; ++m) {
         const auto method = static_cast<QuantizeMethod>(m);
-        if (method == QuantizeMethod::Neuquant256)
-            continue;
+        if (method == QuantizeMethod::Neuquant256) continue;
         for (bool dither : {false, true}) {
             Image image = source;
             runMethod(image, area, method, defaultOptions(method, dither));
@@ -463,8 +451,7 @@ TEST(RunMethod, RefinedRunsWithTheLimitAndDitherGivenAndReplacesThePalette) {
 TEST(RunMethod, GoldenImages) {
     for (int m = 0; m < static_cast<int>(std::size(kGoldenNames)); ++m) {
         const auto method = static_cast<QuantizeMethod>(m);
-        if (method == QuantizeMethod::Neuquant256)
-            continue;
+        if (method == QuantizeMethod::Neuquant256) continue;
         for (bool dither : {false, true}) {
             Image image = test::testPhoto();
             runMethod(image, image.rect(), method, defaultOptions(method, dither));

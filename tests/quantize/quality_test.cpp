@@ -28,8 +28,8 @@ TEST(Quality, IdenticalImagesHaveInfinitePsnrAndNoDifference) {
 TEST(Quality, HandComputedValues) {
     // One channel off by one in one of two pixels: MSE = 1 / 6,
     // PSNR = 10 log10(255^2 * 6) = 55.9123 dB.
-    const QualityReport offByOne = measureQuality(twoPixels(rgb(10, 20, 30), rgb(40, 50, 60)),
-                                                  twoPixels(rgb(10, 20, 30), rgb(40, 51, 60)));
+    const QualityReport offByOne =
+        measureQuality(twoPixels(rgb(10, 20, 30), rgb(40, 50, 60)), twoPixels(rgb(10, 20, 30), rgb(40, 51, 60)));
     EXPECT_NEAR(offByOne.psnr, 55.9123, 1e-4);
     EXPECT_GT(offByOne.maxDeltaE, 0.0);
     EXPECT_NEAR(offByOne.meanDeltaE, offByOne.maxDeltaE / 2, 1e-9);

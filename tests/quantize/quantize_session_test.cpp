@@ -62,7 +62,10 @@ TEST_F(QuantizeSessionTest, RefinedIsTheLastEntryAndKeepsItsOwnLimit) {
     EXPECT_EQ(session.settings().method, QuantizeMethod::Refined);
 
     // Each editable method gets back the limit last used with it.
-    struct Case { int method; const char* typed; };
+    struct Case {
+        int method;
+        const char* typed;
+    };
     for (const Case c : {Case{15, "12"}, Case{2, "40"}, Case{1, "7"}}) {
         session.pickMethod(c.method);
         session.editLimitText(c.typed);
@@ -98,7 +101,10 @@ TEST_F(QuantizeSessionTest, RefinedTestAndApplyUseItsLimitAndReplaceThePalette) 
 }
 
 TEST_F(QuantizeSessionTest, UniformShowsLevelsCubedAndIgnoresTypedDigits) {
-    struct Case { int steps; const char* text; };
+    struct Case {
+        int steps;
+        const char* text;
+    };
     for (const Case c : {Case{-1, "8"}, Case{-5, "8"}, Case{14, "4096"}, Case{30, "4096"}}) {
         session.stepLimit(c.steps);
         EXPECT_EQ(session.limitField().text, c.text) << c.steps;
@@ -110,7 +116,12 @@ TEST_F(QuantizeSessionTest, UniformShowsLevelsCubedAndIgnoresTypedDigits) {
 
 TEST_F(QuantizeSessionTest, TypedLimitsAreCorrectedAndShownAsTheValueUsed) {
     session.pickMethod(2);
-    struct Case { const char* typed; const char* whileTyping; int value; const char* finished; };
+    struct Case {
+        const char* typed;
+        const char* whileTyping;
+        int value;
+        const char* finished;
+    };
     for (const Case c : {Case{"999", "256", 256, "256"}, Case{"0", "2", 2, "2"}, Case{"1", "1", 2, "2"},
                          Case{"", "2", 2, "2"}, Case{"12x", "12x", 12, "12"}, Case{"64", "64", 64, "64"}}) {
         session.editLimitText(c.typed);
@@ -142,9 +153,8 @@ TEST_F(QuantizeSessionTest, TestPreviewsWithoutTouchingTheWorkingImageAndRepeats
 
 TEST_F(QuantizeSessionTest, EveryChangeOfSettingsOrSourceDisablesApply) {
     const std::function<void()> changes[] = {
-        [&] { session.pickMethod(3); },        [&] { session.stepLimit(1); },
-        [&] { session.editLimitText("4"); },  [&] { session.setDither(true); },
-        [&] { session.source(); },
+        [&] { session.pickMethod(3); },   [&] { session.stepLimit(1); }, [&] { session.editLimitText("4"); },
+        [&] { session.setDither(true); }, [&] { session.source(); },
     };
     for (const auto& change : changes) {
         session.pickMethod(0);

@@ -15,10 +15,10 @@
 #include <memory>
 
 #include "app/app_context_qt.h"
-#include "common/started_editor_qt.h"
 #include "app/canvas_widget.h"
 #include "app/command_ids.h"
 #include "app/main_window.h"
+#include "common/started_editor_qt.h"
 #include "common/test_images.h"
 #include "document/slots.h"
 #include "quantize/color_count.h"
@@ -42,9 +42,7 @@ private slots:
 
 private:
     QuantizeWindow* open();
-    QuantizeWindow* window() {
-        return static_cast<QuantizeWindow*>(m_context->toolWindow(kWindowQuantize));
-    }
+    QuantizeWindow* window() { return static_cast<QuantizeWindow*>(m_context->toolWindow(kWindowQuantize)); }
     Editor& editor() { return m_context->editor(); }
 
     QTemporaryDir m_home;
@@ -57,9 +55,7 @@ void QuantizeWindowTest::initTestCase() {
     QVERIFY(m_context);
     m_context->platform().setMessageAnswerer([](const QtPlatform::Question&) { return MessageAnswer::No; });
     // A photo-like working image, as after Load.
-    editor().images().put(kSlotWorking, test::photoLikeImage(320, 240));
-    editor().resetHistory();
-    editor().fitWindowToImage(kSlotWorking);
+    test::openPicture(*m_context, test::photoLikeImage(320, 240));
 }
 
 void QuantizeWindowTest::cleanupTestCase() { m_context.reset(); }

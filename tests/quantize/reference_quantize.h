@@ -19,15 +19,13 @@ struct ReferenceSearch {
     explicit ReferenceSearch(const Palette& palette) {
         const int count = static_cast<int>(palette.size());
         entries.assign(palette.size() + 2, 0);
-        for (int i = 1; i <= count; ++i)
-            entries[i] = palette[i - 1] | 0xFF000000u;
+        for (int i = 1; i <= count; ++i) entries[i] = palette[i - 1] | 0xFF000000u;
         std::stable_sort(entries.begin() + 1, entries.end() - 1,
                          [](Color a, Color b) { return (a & 0xFFFF) < (b & 0xFFFF); });
         int k = 1;
         for (int g = 0; g < 256; ++g) {
             const int start = k;
-            while (entries[k] != 0 && static_cast<int>((entries[k] >> 8) & 0xFF) == g)
-                k = k + 1;
+            while (entries[k] != 0 && static_cast<int>((entries[k] >> 8) & 0xFF) == g) k = k + 1;
             index[g] = (start + k) >> 1;
         }
     }
@@ -61,10 +59,8 @@ struct ReferenceSearch {
             position += direction;
         };
         while (downRunning || upRunning) {
-            if (downRunning)
-                step(down, -1, downRunning);
-            if (upRunning)
-                step(up, +1, upRunning);
+            if (downRunning) step(down, -1, downRunning);
+            if (upRunning) step(up, +1, upRunning);
         }
         return result;
     }
@@ -73,8 +69,7 @@ struct ReferenceSearch {
 // The smallest distance from c to any palette colour, by trying them all.
 inline std::uint32_t bruteForceDistance(const Palette& palette, Color c) {
     std::uint32_t best = 0xFFFFFFFFu;
-    for (Color p : palette)
-        best = std::min(best, colorDistance(c, p));
+    for (Color p : palette) best = std::min(best, colorDistance(c, p));
     return best;
 }
 

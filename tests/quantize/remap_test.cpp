@@ -17,8 +17,7 @@ constexpr Color kOpaque = 0xFF000000u;
 Palette randomPalette(int size, std::uint32_t seed) {
     std::mt19937 rng(seed);
     Palette palette(static_cast<std::size_t>(size));
-    for (Color& c : palette)
-        c = rng() & kColorMask;
+    for (Color& c : palette) c = rng() & kColorMask;
     return palette;
 }
 
@@ -103,22 +102,21 @@ TEST(NearestTable, MatchesTheWalkEverywhere) {
                                      fixedPalette(QuantizeMethod::Cga16),
                                      fixedPalette(QuantizeMethod::TruColor256),
                                      fixedPalette(QuantizeMethod::Human256)};
-    for (int size : {3, 50, 256, 1000})
-        palettes.push_back(randomPalette(size, 40 + static_cast<std::uint32_t>(size)));
+    for (int size : {3, 50, 256, 1000}) palettes.push_back(randomPalette(size, 40 + static_cast<std::uint32_t>(size)));
     palettes.back()[7] = palettes.back()[3];
     std::mt19937 rng(17);
     for (const Palette& palette : palettes) {
         const SearchPalette search(palette);
         NearestTable table(search);
         std::vector<Color> colors;
-        for (int i = 0; i < 20000; ++i)
-            colors.push_back(rng() & kColorMask);
+        for (int i = 0; i < 20000; ++i) colors.push_back(rng() & kColorMask);
         // Around every entry, where ties and cube borders are most likely.
         for (Color p : palette)
             for (int d = -6; d <= 6; ++d)
                 for (int channel = 0; channel < 3; ++channel) {
                     const int v = std::clamp(static_cast<int>((p >> (8 * channel)) & 0xFF) + d, 0, 255);
-                    colors.push_back((p & ~(0xFFu << (8 * channel)) & kColorMask) | (static_cast<Color>(v) << (8 * channel)));
+                    colors.push_back((p & ~(0xFFu << (8 * channel)) & kColorMask) |
+                                     (static_cast<Color>(v) << (8 * channel)));
                 }
         for (int pass = 0; pass < 2; ++pass)  // the second pass reads remembered results
             for (Color c : colors) {
@@ -149,7 +147,8 @@ TEST(NearestTable, RemembersEveryColourOfADecidedCube) {
     Palette full = randomPalette(256, 3);
     full[200] = full[17];
     full[255] = rgb(120, 110, 100);
-    for (const Palette& palette : {ties, full, fixedPalette(QuantizeMethod::Human256), fixedPalette(QuantizeMethod::Cga16)}) {
+    for (const Palette& palette :
+         {ties, full, fixedPalette(QuantizeMethod::Human256), fixedPalette(QuantizeMethod::Cga16)}) {
         const SearchPalette search(palette);
         NearestTable table(search);
         for (int pass = 0; pass < 2; ++pass)
@@ -168,11 +167,9 @@ TEST(Remap, PalettesFullOfRepeatedColoursKeepTheWalksChoice) {
     // meets first must win.
     Palette palette;
     const Color repeated[] = {rgb(200, 120, 40), rgb(100, 100, 90), rgb(100, 100, 110), rgb(90, 60, 90)};
-    for (int i = 0; i < 240; ++i)
-        palette.push_back(repeated[i % 4]);
+    for (int i = 0; i < 240; ++i) palette.push_back(repeated[i % 4]);
     Image source = test::photoLikeImage(40, 30, 32, 12);
-    for (int x = 0; x < 40; ++x)
-        source.setPixel(x, 0, rgb(100, 100 + x % 3 - 1, 100));
+    for (int x = 0; x < 40; ++x) source.setPixel(x, 0, rgb(100, 100 + x % 3 - 1, 100));
     for (bool dither : {false, true}) {
         Image fast = source;
         remap(fast, fast.rect(), palette, RemapOptions{dither});

@@ -39,9 +39,12 @@ void AddTextDialogTest::pasteTakesOnlyText_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("expected");
     // What the clipboard holds when no program owns it: data without text.
-    QTest::newRow("nothing") << "nothing" << "";
-    QTest::newRow("an image") << "image" << "";
-    QTest::newRow("text") << "text" << "pasted";
+    QTest::newRow("nothing") << "nothing"
+                             << "";
+    QTest::newRow("an image") << "image"
+                              << "";
+    QTest::newRow("text") << "text"
+                          << "pasted";
 }
 
 void AddTextDialogTest::pasteTakesOnlyText() {

@@ -13,7 +13,10 @@ namespace {
 // A 400 x 400 image centred on a 500 x 240 canvas (it is taller than the
 // canvas: offsets 50 and -80), visible rows 0..239.
 FloatingView tallImageView() {
-    return FloatingView{.canvasWidth = 500, .canvasHeight = 240, .imageWidth = 400, .imageHeight = 400,
+    return FloatingView{.canvasWidth = 500,
+                        .canvasHeight = 240,
+                        .imageWidth = 400,
+                        .imageHeight = 400,
                         .bounds = Rect{50, 0, 449, 239}};
 }
 
@@ -96,8 +99,8 @@ TEST(FloatingSection, PlacingBlendsAndClipsAtTheImageEdges) {
     FloatingView view = tallImageView();
     Image working(400, 400, 24, 0x00FFFFFFu);
     FloatingSection s(Image(100, 40, 32, 0x800000FFu), view);  // half-transparent red
-    s.follow(-10000, -10000);                                    // canvas (50, 0) = image (0, 80)
-    for (int i = 0; i < 60; ++i) s.step(FloatStep::Left);         // canvas x 0 = image x -50
+    s.follow(-10000, -10000);                                  // canvas (50, 0) = image (0, 80)
+    for (int i = 0; i < 60; ++i) s.step(FloatStep::Left);      // canvas x 0 = image x -50
     const Rect changed = s.placeInto(working);
     EXPECT_EQ(changed, (Rect{0, 80, 49, 119}));
     // Over an opaque 24-bit white: half red, the top byte kept.
@@ -113,8 +116,13 @@ TEST(FloatingSection, PlacingBlendsAndClipsAtTheImageEdges) {
 TEST(FloatingSection, InAPannedViewItLandsWhereItIsShown) {
     for (const auto& [panX, panY] : {std::pair{100, 50}, std::pair{-120, -60}}) {
         SCOPED_TRACE(panX);
-        const FloatingView view{.canvasWidth = 500, .canvasHeight = 240, .imageWidth = 800, .imageHeight = 400,
-                                .panX = panX, .panY = panY, .bounds = Rect{0, 0, 499, 239}};
+        const FloatingView view{.canvasWidth = 500,
+                                .canvasHeight = 240,
+                                .imageWidth = 800,
+                                .imageHeight = 400,
+                                .panX = panX,
+                                .panY = panY,
+                                .bounds = Rect{0, 0, 499, 239}};
         FloatingSection s(Image(100, 40, 32, 0xFF0000FFu), view);
         EXPECT_EQ(s.x(), panX + 200);
         EXPECT_EQ(s.y(), panY + 100);

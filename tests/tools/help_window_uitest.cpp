@@ -41,7 +41,7 @@ void HelpWindowTest::f1OpensTheHelpText() {
     QVERIFY(help());
     QVERIFY(QTest::qWaitForWindowExposed(help()));
     QCOMPARE(help()->windowTitle(), QStringLiteral("Tarnel Help"));
-    QCOMPARE(help()->parentWidget(), nullptr);  // not owned by the main window
+    QCOMPARE(help()->parentWidget(), nullptr);                // not owned by the main window
     QCOMPARE(help()->geometry(), QRect(480, 270, 960, 540));  // half of 1920 x 1080, centred
 
     QPlainTextEdit* text = view();
@@ -53,7 +53,8 @@ void HelpWindowTest::f1OpensTheHelpText() {
     QCOMPARE(text->palette().color(QPalette::Base), QColor(223, 223, 143));
     QCOMPARE(text->palette().color(QPalette::Text), QColor(41, 42, 128));
     // One line per CR LF, nothing read as markup.
-    QCOMPARE(text->toPlainText(), QString::fromLatin1(helpText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QCOMPARE(text->toPlainText(),
+             QString::fromLatin1(helpText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 
     help()->showMaximized();
     QTRY_VERIFY(help()->isMaximized());

@@ -11,10 +11,10 @@
 #include <memory>
 
 #include "app/app_context_qt.h"
-#include "ui/color_swatch_widget.h"
 #include "app/command_ids.h"
 #include "common/started_editor_qt.h"
 #include "common/test_images.h"
+#include "ui/color_swatch_widget.h"
 
 using namespace tarnel;
 

@@ -44,10 +44,8 @@ Image referencePass(const Image& src, int newLength, bool horizontal) {
                 const int v = std::clamp(static_cast<int>(acc + 0.5f), 0, 255);
                 result |= static_cast<Color>(v) << shift;
             }
-            if (horizontal)
-                out.setPixel(i, t, result);
-            else
-                out.setPixel(t, i, result);
+            if (horizontal) out.setPixel(i, t, result);
+            else out.setPixel(t, i, result);
         }
     }
     return out;

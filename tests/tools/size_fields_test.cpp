@@ -14,8 +14,13 @@ TEST(FieldValue, LeadingDecimalNumberSaturating) {
     const struct {
         const char* text;
         int value;
-    } cases[] = {{"", 0},           {"abc", 0},         {"-5", 0},          {"12ab", 12},
-                 {"  7", 7},        {"2147483647", INT_MAX}, {"2147483648", INT_MAX},
+    } cases[] = {{"", 0},
+                 {"abc", 0},
+                 {"-5", 0},
+                 {"12ab", 12},
+                 {"  7", 7},
+                 {"2147483647", INT_MAX},
+                 {"2147483648", INT_MAX},
                  {"99999999999", INT_MAX}};
     for (const auto& c : cases) EXPECT_EQ(fieldValue(c.text), c.value) << c.text;
     EXPECT_EQ(clampDialogSide(fieldValue("99999999999")), kDialogMaxSide);

@@ -74,7 +74,13 @@ TEST_F(TwoColorsSessionTest, PreviewFollowsSliderModeAndColoursUntilClosed) {
     Image pattern(4, 4, 24, kWhite);  // colour 1 where the matrix offset is negative
     for (int i = 0; i < 16; ++i)
         if (kDitherMatrix[i / 4][i % 4] < 0) pattern.setPixel(i % 4, i / 4, kBlack);
-    struct Case { int slider; TwoColorDither dither; Color c1, c2; const Image* source; Image expected; };
+    struct Case {
+        int slider;
+        TwoColorDither dither;
+        Color c1, c2;
+        const Image* source;
+        Image expected;
+    };
     const Case cases[] = {
         {0, TwoColorDither::None, kBlack, kWhite, &photo, Image(40, 30, 24, kBlack)},
         {256, TwoColorDither::Ordered, kBlack, kWhite, &photo, Image(40, 30, 24, kWhite)},
@@ -151,7 +157,7 @@ TEST_F(TwoColorsSessionTest, ADragComputesNothingUntilItRestsThenTheLastValueOnc
     EXPECT_EQ(previews, 1);
     EXPECT_FALSE(session.previewDue());
     EXPECT_EQ(session.msUntilCheck(), 1);  // due strictly after it
-    now += *session.msUntilCheck();  // no further event: the window wakes up then
+    now += *session.msUntilCheck();        // no further event: the window wakes up then
     EXPECT_TRUE(session.previewDue());
     session.check();
     EXPECT_EQ(previews, 2);

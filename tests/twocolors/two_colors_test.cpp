@@ -44,9 +44,9 @@ std::vector<std::string> convertedPattern(Image image, const TwoColorOptions& op
 TEST(TwoColors, Luminance) {
     EXPECT_EQ(luminance(rgb(255, 255, 255)), 255);
     EXPECT_EQ(luminance(rgb(128, 128, 128)), 128);
-    EXPECT_EQ(luminance(rgb(255, 0, 0)), 72);   // 510 / 7
-    EXPECT_EQ(luminance(rgb(0, 255, 0)), 145);  // 1020 / 7
-    EXPECT_EQ(luminance(rgb(0, 0, 255)), 36);   // 255 / 7
+    EXPECT_EQ(luminance(rgb(255, 0, 0)), 72);         // 510 / 7
+    EXPECT_EQ(luminance(rgb(0, 255, 0)), 145);        // 1020 / 7
+    EXPECT_EQ(luminance(rgb(0, 0, 255)), 36);         // 255 / 7
     EXPECT_EQ(luminance(rgba(10, 20, 30, 255)), 18);  // 130 / 7; alpha plays no part
     EXPECT_EQ(twoColorThreshold(kTwoColorDefaultSlider), 128);
     EXPECT_EQ(twoColorThreshold(0), 256);
@@ -98,8 +98,7 @@ TEST(TwoColors, OrderedGreyShowsTheNegativeOffsetsOfTheMatrix) {
     // Grey 128 read with offset o has lum 128 + o: below 128 exactly where
     // the matrix is negative (-7 1 -5 3 / 5 -3 7 -1 / -4 4 -6 2 / 8 0 6 -2).
     const std::vector<std::string> expected = {
-        "12121212", "21212121", "12121212", "22212221",
-        "12121212", "21212121", "12121212", "22212221",
+        "12121212", "21212121", "12121212", "22212221", "12121212", "21212121", "12121212", "22212221",
     };
     EXPECT_EQ(convertedPattern(Image(8, 8, 24, rgb(128, 128, 128)), withDither(TwoColorDither::Ordered)), expected);
 
@@ -149,7 +148,8 @@ TEST(TwoColors, OrderedMatchesThePixelByPixelRule) {
                         const Color c = source.pixel(x, y);
                         Color expected = c;
                         if (area.contains(x, y))
-                            expected = (c & 0xFF000000u) | (luminance(ditherRead(source, x, y)) < threshold ? kBlack : kWhite);
+                            expected =
+                                (c & 0xFF000000u) | (luminance(ditherRead(source, x, y)) < threshold ? kBlack : kWhite);
                         ASSERT_EQ(image.pixel(x, y), expected) << x << "," << y << " t " << threshold;
                     }
             }
