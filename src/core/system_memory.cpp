@@ -39,8 +39,7 @@ std::size_t jobLimit() {
     if (!QueryInformationJobObject(nullptr, JobObjectExtendedLimitInformation, &info, sizeof info, nullptr)) return 0;
     std::size_t limit = 0;
     if (info.BasicLimitInformation.LimitFlags & JOB_OBJECT_LIMIT_PROCESS_MEMORY) limit = info.ProcessMemoryLimit;
-    if (info.BasicLimitInformation.LimitFlags & JOB_OBJECT_LIMIT_JOB_MEMORY)
-        limit = lower(limit, info.JobMemoryLimit);
+    if (info.BasicLimitInformation.LimitFlags & JOB_OBJECT_LIMIT_JOB_MEMORY) limit = lower(limit, info.JobMemoryLimit);
     return limit;
 }
 #else

@@ -152,7 +152,8 @@ void setMetric(Space& space, const std::vector<std::pair<Color, double>>& colors
     for (std::size_t cube = 0; cube < cubes.size(); ++cube) {
         const double weight = cubes[cube];
         if (weight <= 0) continue;
-        const double base[3] = {static_cast<double>((cube >> 8) * 16 + 8), static_cast<double>(((cube >> 4) & 15) * 16 + 8),
+        const double base[3] = {static_cast<double>((cube >> 8) * 16 + 8),
+                                static_cast<double>(((cube >> 4) & 15) * 16 + 8),
                                 static_cast<double>((cube & 15) * 16 + 8)};
         double lab0[3];
         labOf(base[0], base[1], base[2], lab0);
@@ -181,9 +182,15 @@ void setMetric(Space& space, const std::vector<std::pair<Color, double>>& colors
     const double t00 = std::sqrt(a[0]), t01 = a[1] / t00, t02 = a[2] / t00;
     const double t11 = std::sqrt(a[4] - t01 * t01), t12 = (a[5] - t01 * t02) / t11;
     const double t22 = std::sqrt(a[8] - t02 * t02 - t12 * t12);
-    space.t = {static_cast<float>(t00), static_cast<float>(t01), static_cast<float>(t02),
-               0.0f,                    static_cast<float>(t11), static_cast<float>(t12),
-               0.0f,                    0.0f,                    static_cast<float>(t22)};
+    space.t = {static_cast<float>(t00),
+               static_cast<float>(t01),
+               static_cast<float>(t02),
+               0.0f,
+               static_cast<float>(t11),
+               static_cast<float>(t12),
+               0.0f,
+               0.0f,
+               static_cast<float>(t22)};
 }
 
 // --- the colour set -----------------------------------------------------
@@ -236,8 +243,7 @@ class ColorTable {
 public:
     static constexpr std::uint32_t kFull = 0xFFFFFFFFu;
 
-    explicit ColorTable(std::size_t expected, std::size_t cap = std::numeric_limits<std::size_t>::max())
-        : m_cap(cap) {
+    explicit ColorTable(std::size_t expected, std::size_t cap = std::numeric_limits<std::size_t>::max()) : m_cap(cap) {
         std::size_t size = 1024;
         while (size < expected * 2) size *= 2;
         resize(size);
@@ -531,7 +537,6 @@ struct Cluster {
     std::array<std::uint64_t, kChannels> sum{};
 };
 
-
 // Lloyd's passes, each sample moved to its nearest centre and each centre
 // to the mean of its samples, with Hamerly's bounds: a sample whose
 // distance to its centre is below both half the distance from that centre
@@ -541,8 +546,13 @@ struct Cluster {
 class KMeans {
 public:
     KMeans(const std::vector<Sample>& samples, std::vector<Point> centres, const Space& space)
-        : m_space(space), m_samples(samples), m_centres(std::move(centres)), m_points(samples.size()), m_owner(samples.size(), 0),
-          m_upper(samples.size(), 0), m_lower(samples.size(), 0) {
+        : m_space(space),
+          m_samples(samples),
+          m_centres(std::move(centres)),
+          m_points(samples.size()),
+          m_owner(samples.size(), 0),
+          m_upper(samples.size(), 0),
+          m_lower(samples.size(), 0) {
         for (std::size_t i = 0; i < samples.size(); ++i) m_points[i] = m_space.mean(samples[i].sum, samples[i].count);
     }
 
@@ -665,10 +675,8 @@ private:
                     m_upper[i] = root(distance(m_points[i], m_centres[static_cast<std::size_t>(before)]));
                     if (m_upper[i] <= bound) continue;
                 }
-                if (m_fresh)
-                    search(i, distances.data());
-                else
-                    searchNear(i, m_upper[i], distances.data());
+                if (m_fresh) search(i, distances.data());
+                else searchNear(i, m_upper[i], distances.data());
                 if (m_owner[i] != before || m_fresh) changed[static_cast<std::size_t>(task)] = 1;
             }
         });
@@ -694,7 +702,8 @@ private:
                 std::size_t worst = 0;
                 double worstCost = -1;
                 for (std::size_t i = 0; i < m_samples.size(); ++i) {
-                    const double cost = static_cast<double>(m_upper[i]) * m_upper[i] * static_cast<double>(m_samples[i].count);
+                    const double cost =
+                        static_cast<double>(m_upper[i]) * m_upper[i] * static_cast<double>(m_samples[i].count);
                     if (cost > worstCost) {
                         worstCost = cost;
                         worst = i;
@@ -729,7 +738,8 @@ private:
         float distance;
         std::uint32_t index;
     };
-    std::vector<Neighbour> m_neighbours;  // per centre, every centre by distance from it  // the centres by channel, for the search
+    std::vector<Neighbour>
+        m_neighbours;  // per centre, every centre by distance from it  // the centres by channel, for the search
     std::vector<int> m_owner;
     std::vector<float> m_upper;  // at least the distance to the own centre
     std::vector<float> m_lower;  // at most the distance to any other centre
@@ -874,15 +884,16 @@ private:
         }
         bounds(cell, m_grid.colorBits, m_grid.alphaBits, low, high);
         // The parent pool may grow while the cell is worked out: copy the list.
-        m_from.assign(m_parentPool.begin() + (parentSlot >> 9), m_parentPool.begin() + (parentSlot >> 9) + (parentSlot & 0x1FFu));
+        m_from.assign(m_parentPool.begin() + (parentSlot >> 9),
+                      m_parentPool.begin() + (parentSlot >> 9) + (parentSlot & 0x1FFu));
         return candidates(low, high, m_from.data(), m_from.size(), m_pool);
     }
 
     const std::vector<Point>& m_entries;
     Space m_space;
     CellGrid m_grid;
-    std::vector<std::uint32_t> m_index;  // pool start << 9 | count; 0 = not yet worked out
-    std::vector<std::uint16_t> m_pool{0};  // starts with one spare so that no start is 0
+    std::vector<std::uint32_t> m_index;        // pool start << 9 | count; 0 = not yet worked out
+    std::vector<std::uint16_t> m_pool{0};      // starts with one spare so that no start is 0
     std::vector<std::uint32_t> m_parentIndex;  // the same for the parents
     std::vector<std::uint16_t> m_parentPool{0};
     std::vector<std::uint16_t> m_all, m_from;
@@ -912,16 +923,17 @@ Color entryOf(const Point& m, const Space& space, int depth) {
 // error would smear them; none inside an area of one colour, which stays
 // one colour.
 struct DitherShape {
-    float edgeLow = 24.0f * 24.0f;    // below: all of the error
-    float edgeHigh = 96.0f * 96.0f;   // above: kEdgeShare of it
+    float edgeLow = 24.0f * 24.0f;   // below: all of the error
+    float edgeHigh = 96.0f * 96.0f;  // above: kEdgeShare of it
     float edgeShare = 0.25f;
-    float limit = 40.0f;              // no channel carries more error than this
+    float limit = 40.0f;  // no channel carries more error than this
 };
 
 float shareAt(float edge, const DitherShape& shape) {
     if (edge <= shape.edgeLow) return 1.0f;
     if (edge >= shape.edgeHigh) return shape.edgeShare;
-    const float t = (std::sqrt(edge) - std::sqrt(shape.edgeLow)) / (std::sqrt(shape.edgeHigh) - std::sqrt(shape.edgeLow));
+    const float t =
+        (std::sqrt(edge) - std::sqrt(shape.edgeLow)) / (std::sqrt(shape.edgeHigh) - std::sqrt(shape.edgeLow));
     return 1.0f - t * (1.0f - shape.edgeShare);
 }
 
@@ -984,8 +996,7 @@ void diffuse(const Image& image, const Rect& r, int top, int bottom, const std::
             Point& incoming = rows[0][static_cast<std::size_t>(x + 2)];
             Point q = p;
             if (!flat)
-                for (std::size_t k = 0; k < kChannels; ++k)
-                    q[k] += std::clamp(incoming[k], -shape.limit, shape.limit);
+                for (std::size_t k = 0; k < kChannels; ++k) q[k] += std::clamp(incoming[k], -shape.limit, shape.limit);
             incoming = Point{};
             const Color qc = colorAt(q, space);
             const int entry = search.nearest(qc, q);
@@ -1012,7 +1023,6 @@ void diffuse(const Image& image, const Rect& r, int top, int bottom, const std::
         std::swap(points[1], points[2]);
     }
 }
-
 
 // Refines a dither by search: the eye is modelled as a Gaussian blur of
 // sigma 1 pixel, and each pixel in turn takes the one of its entry's nearest
@@ -1084,8 +1094,10 @@ void refineDither(const Image& image, const Rect& r, const std::vector<Point>& e
             const Color* src = image.row(r.top + y) + r.left;
             for (int x = 0; x < w; ++x) {
                 const Point p = space.point(src[x]);
-                const Point& e = entries[first[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)]];
-                Point& t = err[static_cast<std::size_t>(y - from) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
+                const Point& e = entries[first[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                                               static_cast<std::size_t>(x)]];
+                Point& t =
+                    err[static_cast<std::size_t>(y - from) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
                 for (std::size_t k = 0; k < kChannels; ++k) t[k] = e[k] - p[k];
             }
         }
@@ -1097,7 +1109,8 @@ void refineDither(const Image& image, const Rect& r, const std::vector<Point>& e
                 for (int d = -R; d <= R; ++d) {
                     const int xx = x + d;
                     if (xx < 0 || xx >= w) continue;
-                    const Point& e = err[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(xx)];
+                    const Point& e =
+                        err[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(xx)];
                     for (std::size_t k = 0; k < kChannels; ++k) s[k] += a[d + R] * e[k];
                 }
                 across[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = s;
@@ -1109,22 +1122,27 @@ void refineDither(const Image& image, const Rect& r, const std::vector<Point>& e
                 for (int d = -R; d <= R; ++d) {
                     const int yy = y + d;
                     if (yy < from || yy > to) continue;
-                    const Point& e = across[static_cast<std::size_t>(yy - from) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
+                    const Point& e = across[static_cast<std::size_t>(yy - from) * static_cast<std::size_t>(w) +
+                                            static_cast<std::size_t>(x)];
                     for (std::size_t k = 0; k < kChannels; ++k) s[k] += a[d + R] * e[k];
                 }
-                filtered[static_cast<std::size_t>(y - top) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = s;
+                filtered[static_cast<std::size_t>(y - top) * static_cast<std::size_t>(w) +
+                         static_cast<std::size_t>(x)] = s;
             }
         for (int pass = 0; pass < passes; ++pass) {
             bool changed = false;
             for (int y = top; y <= bottom; ++y)
                 for (int x = 0; x < w; ++x) {
-                    const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+                    const std::size_t at =
+                        static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
                     const std::uint8_t current = final[at];
-                    const Point& f = filtered[static_cast<std::size_t>(y - top) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
+                    const Point& f = filtered[static_cast<std::size_t>(y - top) * static_cast<std::size_t>(w) +
+                                              static_cast<std::size_t>(x)];
                     float bestGain = 0;
                     int best = -1;
                     const Move* moves = near.data() + current * m;
-                    Point& own = err[static_cast<std::size_t>(y - from) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
+                    Point& own = err[static_cast<std::size_t>(y - from) * static_cast<std::size_t>(w) +
+                                     static_cast<std::size_t>(x)];
                     Point pull;
                     for (std::size_t k = 0; k < kChannels; ++k) pull[k] = f[k] + kPixelWeight * own[k];
                     for (std::size_t i = 0; i < m; ++i) {
@@ -1144,7 +1162,8 @@ void refineDither(const Image& image, const Rect& r, const std::vector<Point>& e
                     for (std::size_t k = 0; k < kChannels; ++k) own[k] += dc[k];
                     const int x0 = std::max(0, x - R), x1 = std::min(w - 1, x + R);
                     for (int yy = std::max(top, y - R); yy <= std::min(bottom, y + R); ++yy) {
-                        Point* frow = filtered.data() + static_cast<std::size_t>(yy - top) * static_cast<std::size_t>(w);
+                        Point* frow =
+                            filtered.data() + static_cast<std::size_t>(yy - top) * static_cast<std::size_t>(w);
                         const float* weights = square.data() + static_cast<std::size_t>(yy - y + R) * (2 * R + 1);
                         for (int xx = x0; xx <= x1; ++xx) {
                             const float wgt = weights[xx - x + R];
@@ -1180,7 +1199,8 @@ Choice choosePalette(const Image& image, const Rect& r, int limit) {
     std::vector<Sample> samples = exact ? exactSamples(*exact, space) : coarseSamples(image, r, space);
     std::vector<std::pair<Color, double>> colors;
     colors.reserve(samples.size());
-    for (const Sample& s : samples) colors.emplace_back(rgb(s.key[0], s.key[1], s.key[2]), static_cast<double>(s.count));
+    for (const Sample& s : samples)
+        colors.emplace_back(rgb(s.key[0], s.key[1], s.key[2]), static_cast<double>(s.count));
     setMetric(space, colors);
 
     std::vector<Point> centres = varianceStart(samples, limit, space.alpha ? 4 : 3, space);
@@ -1245,7 +1265,8 @@ void remapIn(Image& image, const Rect& r, const Palette& palette, bool dither, c
     parallelRows(r.top, r.bottom, r.width(), [&](int top, int bottom) {
         for (int y = top; y <= bottom; ++y) {
             Color* row = image.row(y);
-            const std::uint8_t* chosen = final.data() + static_cast<std::size_t>(y - r.top) * static_cast<std::size_t>(r.width());
+            const std::uint8_t* chosen =
+                final.data() + static_cast<std::size_t>(y - r.top) * static_cast<std::size_t>(r.width());
             for (int x = r.left; x <= r.right; ++x) row[x] = output(row[x], chosen[x - r.left]);
         }
     });

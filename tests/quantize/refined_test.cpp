@@ -25,7 +25,9 @@ std::set<Color> colorsOf(const Image& image) {
 Image withAlphaRamp(Image image) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, (image.pixel(x, y) & kColorMask) | static_cast<Color>(x * 255 / std::max(1, image.width() - 1)) << 24);
+            image.setPixel(
+                x, y,
+                (image.pixel(x, y) & kColorMask) | static_cast<Color>(x * 255 / std::max(1, image.width() - 1)) << 24);
     return image;
 }
 
@@ -51,7 +53,8 @@ TEST(Refined, AnAreaOfNoMoreColoursThanTheLimitComesBackUnchanged) {
         int width, height, depth;
         bool alpha;
     };
-    const Case cases[] = {{2, 2, 1, 24, false}, {16, 4, 4, 24, false}, {256, 16, 16, 32, true}, {256, 16, 16, 24, false}};
+    const Case cases[] = {
+        {2, 2, 1, 24, false}, {16, 4, 4, 24, false}, {256, 16, 16, 32, true}, {256, 16, 16, 24, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.limit);
         Image image = test::randomImage(c.width, c.height, c.depth, 7);  // all colours distinct
@@ -98,8 +101,7 @@ TEST(Refined, NeverMoreColoursThanTheLimit) {
                     const std::set<Color> colors = colorsOf(image);
                     EXPECT_LE(colors.size(), static_cast<std::size_t>(limit));
                     EXPECT_LE(palette.size(), static_cast<std::size_t>(limit));
-                    for (const Color c : colors)
-                        EXPECT_NE(std::find(palette.begin(), palette.end(), c), palette.end());
+                    for (const Color c : colors) EXPECT_NE(std::find(palette.begin(), palette.end(), c), palette.end());
                     if (depth == 24) {  // a 24-bit image's top bytes are kept
                         for (int y = 0; y < image.height(); ++y)
                             for (int x = 0; x < image.width(); ++x)
