@@ -38,6 +38,13 @@ from PIL import Image
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
+
+
+def shown_folder(path):
+    """The folder as the table names it: relative to the checkout when inside it."""
+    full = os.path.abspath(path)
+    inside = os.path.commonpath([full, ROOT]) == ROOT
+    return os.path.relpath(full, ROOT) if inside else path
 IMAGES = os.path.join(ROOT, "bench", "data", "quant")
 TOOL_ENV = dict(os.environ, TARNEL_THREADS="1", OMP_NUM_THREADS="1", OMP_THREAD_LIMIT="1")
 # Bump when a measure changes, so that cached pngquant measures are redone.
@@ -309,7 +316,7 @@ def main():
             shutil.rmtree(out, ignore_errors=True)
 
     print(f"tarnel `{args.step}` (`,dither` added for the dither rows) against `pngquant --speed 1` "
-          f"({version}; `--nofs` for the rows without dither), {len(names)} images from {args.images}.")
+          f"({version}; `--nofs` for the rows without dither), {len(names)} images from {shown_folder(args.images)}.")
     print("PSNR in dB over R, G, B; dE = mean CIE 1976 delta E; dither rows measured after a Gaussian blur "
           "(sigma 1) of source and result; translucent images composited over grey, black and white. "
           "diff = tarnel - pngquant (PSNR: higher is better; dE: lower is better). "

@@ -2,10 +2,11 @@
 // Refined: the palette of at most `limit` colours that minimises the squared
 // colour error of an area, then the map of every pixel to its nearest entry.
 //
-// The palette starts from a variance-based split of the area's colour
-// histogram and is improved by k-means passes over the exact colours. In a
-// 32-bit image alpha is a fourth channel: entries carry the alpha the area
-// needs in their top byte; in a 24-bit image every top byte is kept.
+// The palette starts from a variance-based split of the area's colours and
+// is improved by k-means passes, with distances in RGB blended with the
+// colours' sensitivity in CIE Lab. In a 32-bit area with transparency alpha
+// is a fourth channel: entries carry the alpha the area needs in their top
+// byte; otherwise every pixel keeps its top byte.
 //
 // The results are the same on every run and any number of threads.
 
@@ -23,10 +24,11 @@ inline constexpr int kRefinedMaxColors = 256;
 // top byte is 0.
 Palette refinedPalette(const Image& image, const Rect& area, int limit);
 
-// Maps every pixel of area to its nearest entry of palette (as made by
-// refinedPalette for this image). With dither, an error diffusion that
-// spreads less in flat areas and across edges. An empty palette leaves the
-// image unchanged.
+// Maps every pixel of area to its nearest entry of palette (at most 256
+// entries; alpha in the top bytes when the area has transparency). With
+// dither, an error diffusion that spreads less across edges and not at all
+// inside an area of one colour, refined against a blurred model of the eye.
+// An empty or larger palette leaves the image unchanged.
 void refinedRemap(Image& image, const Rect& area, const Palette& palette, bool dither);
 
 // Both: the palette, then the map. Returns the palette.
