@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/parallel.h"
+#include "quantize/quality.h"
 
 namespace tarnel {
 
@@ -120,23 +121,6 @@ struct Space {
     }
 };
 
-void labOf(double r, double g, double b, double lab[3]) {
-    const auto linear = [](double v) {
-        v /= 255.0;
-        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    r = linear(r);
-    g = linear(g);
-    b = linear(b);
-    const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
-    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
-    const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
-    const auto f = [](double v) { return v > 0.008856 ? std::cbrt(v) : 7.787 * v + 16.0 / 116.0; };
-    lab[0] = 116.0 * f(y) - 16.0;
-    lab[1] = 500.0 * (f(x) - f(y));
-    lab[2] = 200.0 * (f(y) - f(z));
-}
-
 // The metric for colours with weights: A = (1 - s) I + s G 3 / trace(G),
 // with G the weighted mean of J^T J, J the Jacobian of Lab by the sRGB
 // channels at each colour; T is A's Cholesky factor (A = T^T T).
@@ -151,19 +135,18 @@ void setMetric(Space& space, const std::vector<std::pair<Color, double>>& colors
     for (std::size_t cube = 0; cube < cubes.size(); ++cube) {
         const double weight = cubes[cube];
         if (weight <= 0) continue;
-        const double base[3] = {static_cast<double>((cube >> 8) * 16 + 8),
-                                static_cast<double>(((cube >> 4) & 15) * 16 + 8),
-                                static_cast<double>((cube & 15) * 16 + 8)};
-        double lab0[3];
-        labOf(base[0], base[1], base[2], lab0);
+        const int base[3] = {static_cast<int>(cube >> 8) * 16 + 8, static_cast<int>((cube >> 4) & 15) * 16 + 8,
+                             static_cast<int>(cube & 15) * 16 + 8};
+        const Lab lab0 = labOf(rgb(base[0], base[1], base[2]));
         double jacobian[3][3];
         for (int k = 0; k < 3; ++k) {
-            double moved[3] = {base[0], base[1], base[2]};
-            const double step = moved[k] > 250 ? -2.0 : 2.0;
+            int moved[3] = {base[0], base[1], base[2]};
+            const int step = moved[k] > 250 ? -2 : 2;
             moved[k] += step;
-            double lab1[3];
-            labOf(moved[0], moved[1], moved[2], lab1);
-            for (int m = 0; m < 3; ++m) jacobian[m][k] = (lab1[m] - lab0[m]) / step;
+            const Lab lab1 = labOf(rgb(moved[0], moved[1], moved[2]));
+            jacobian[0][k] = (static_cast<double>(lab1.l) - lab0.l) / step;
+            jacobian[1][k] = (static_cast<double>(lab1.a) - lab0.a) / step;
+            jacobian[2][k] = (static_cast<double>(lab1.b) - lab0.b) / step;
         }
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) {
