@@ -40,8 +40,8 @@ AppContext::~AppContext() {
 bool AppContext::start() {
     m_editor->loadPreferences();
 
-    // Standard toolbar icons come from the icon theme where the platform has
-    // one with them; elsewhere from the style (see the toolbar table).
+    // The requesters' and message boxes' icons come from the icon theme
+    // where the platform names one; the toolbar's are the program's own.
     if (!QIcon::hasThemeIcon(QStringLiteral("document-open"))) {
         QStringList paths = QIcon::themeSearchPaths();
         paths << QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
