@@ -10,7 +10,7 @@ packages=(
   clang clang-format-14 libclang-rt-14-dev
   fonts-liberation xvfb xauth xclip xdotool
   python3-pil
-  desktop-file-utils appstream dpkg-dev file man-db
+  desktop-file-utils appstream dpkg-dev file man-db lintian
   g++-mingw-w64-x86-64-posix nasm wine wine64
 )
 missing=()
