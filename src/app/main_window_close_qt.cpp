@@ -25,6 +25,8 @@ namespace tarnel {
 
 namespace {
 
+#ifdef TARNEL_CATCH_X11_CLOSE
+
 // Ends every modal dialog, innermost first, as its Cancel would. Returns
 // false when one refused to go.
 bool endModalDialogs() {
@@ -35,8 +37,6 @@ bool endModalDialogs() {
     }
     return true;
 }
-
-#ifdef TARNEL_CATCH_X11_CLOSE
 
 xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
     const xcb_intern_atom_cookie_t cookie =
@@ -72,7 +72,8 @@ public:
         // "Are you sure?" is open already: it is the answer to this request.
         if (m_context.quitFlag()) return true;
         if (!endModalDialogs()) return true;
-        // After the dialogs' own loops have returned.
+        // As the close box would, once this event is handled: the dialogs
+        // are hidden by then, the question comes after them.
         AppContext* context = &m_context;
         QTimer::singleShot(0, main, [context] { context->dispatch().deliver(kWindowMain, WindowEvent::Close); });
         return true;
