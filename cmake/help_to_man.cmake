@@ -1,9 +1,12 @@
 # Writes a manual page from a program's own --help and --version output, so
 # that the page cannot drift from the program. Run in script mode:
 #   cmake -DPROGRAM=path -DNAME=tarnel-batch -DSUMMARY="..." -DOUTPUT=x.1 -P help_to_man.cmake
-# The help text's first line is the synopsis ("Usage: ..."). A line of its
-# own, unindented and starting with a capital, that follows a blank line
-# opens a section; everything else is kept as it is laid out.
+# The help text opens with the synopsis: "Usage: " and every line up to the
+# first blank one (further usage forms and their continuations, aligned
+# under the first). A heading opens a section: a line of its own, after a
+# blank line, unindented, of capitals, letters and spaces only, whose next
+# line is indented (the section's entries); so a paragraph's first line is
+# never taken for one. Everything else is kept as it is laid out.
 
 foreach(var PROGRAM NAME SUMMARY OUTPUT)
   if(NOT DEFINED ${var})
@@ -35,9 +38,11 @@ roff_escape("${SUMMARY}" summary_roff)
 set(page ".TH \"${title}\" 1 \"\" \"${version}\" \"User Commands\"\n.SH NAME\n${name_roff} \\- ${summary_roff}\n")
 
 # Line by line without CMake lists, which would lose empty lines and ";".
+set(in_synopsis TRUE)
 set(first TRUE)
 set(previous_blank TRUE)
 set(pending_blank FALSE)
+string(LENGTH "Usage: " usage_indent)
 while(NOT help STREQUAL "")
   string(FIND "${help}" "\n" end)
   if(end EQUAL -1)
@@ -48,15 +53,33 @@ while(NOT help STREQUAL "")
     math(EXPR next "${end} + 1")
     string(SUBSTRING "${help}" ${next} -1 help)
   endif()
-  if(first)
-    string(REGEX REPLACE "^Usage: *" "" synopsis "${line}")
-    roff_escape("${synopsis}" synopsis)
-    string(APPEND page ".SH SYNOPSIS\n.B ${synopsis}\n.SH DESCRIPTION\n.nf\n")
-    set(first FALSE)
+  if(in_synopsis)
+    # "Usage: " and the same indentation on the lines under it go; a line
+    # that starts with the program's name starts it in bold.
+    if(first)
+      string(APPEND page ".SH SYNOPSIS\n.nf\n")
+      string(REGEX REPLACE "^Usage: " "" line "${line}")
+      set(first FALSE)
+    elseif(line STREQUAL "")
+      string(APPEND page ".fi\n.SH DESCRIPTION\n.nf\n")
+      set(in_synopsis FALSE)
+      continue()
+    elseif(line MATCHES "^       ")
+      string(SUBSTRING "${line}" ${usage_indent} -1 line)
+    endif()
+    roff_escape("${line}" escaped)
+    roff_escape("${NAME}" name_escaped)
+    string(LENGTH "${name_escaped}" name_length)
+    string(SUBSTRING "${escaped}" 0 ${name_length} start)
+    if(start STREQUAL name_escaped)
+      string(SUBSTRING "${escaped}" ${name_length} -1 rest)
+      set(escaped "\\fB${name_escaped}\\fR${rest}")
+    endif()
+    string(APPEND page "${escaped}\n")
   elseif(line STREQUAL "")
     set(previous_blank TRUE)
     set(pending_blank TRUE)
-  elseif(previous_blank AND line MATCHES "^[A-Z][A-Za-z ]*$")
+  elseif(previous_blank AND line MATCHES "^[A-Z][A-Za-z ]*$" AND help MATCHES "^ ")
     string(TOUPPER "${line}" heading)
     string(APPEND page ".fi\n.SH ${heading}\n.nf\n")
     set(previous_blank FALSE)
@@ -71,5 +94,8 @@ while(NOT help STREQUAL "")
     set(pending_blank FALSE)
   endif()
 endwhile()
+if(in_synopsis)
+  string(APPEND page ".fi\n.SH DESCRIPTION\n.nf\n")
+endif()
 string(APPEND page ".fi\n")
 file(WRITE "${OUTPUT}" "${page}")

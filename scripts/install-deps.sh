@@ -4,13 +4,13 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   libpng-dev zlib1g-dev libjpeg-dev libopenjp2-7-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format-14 libclang-rt-14-dev
   fonts-liberation xvfb xauth xclip xdotool
   python3-pil
-  desktop-file-utils appstream dpkg-dev file man-db
+  desktop-file-utils appstream dpkg-dev file man-db lintian
   g++-mingw-w64-x86-64-posix nasm wine wine64
 )
 missing=()

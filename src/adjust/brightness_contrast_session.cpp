@@ -81,7 +81,8 @@ void BrightnessContrastSession::close() {
 
 void BrightnessContrastSession::moveSlider(ToneSlider slider, int position) {
     if (!m_open || slider == ToneSlider::None) return;
-    if (slider != m_activeSlider) {
+    const bool switching = slider != m_activeSlider;
+    if (switching) {
         // The other slider's work so far stays: whatever still waits is
         // computed, the preview becomes the base, the other slider re-centres.
         runWaiting(true);
@@ -93,6 +94,12 @@ void BrightnessContrastSession::moveSlider(ToneSlider slider, int position) {
     }
     SliderState& s = state(slider);
     s.position = std::clamp(position, 0, slider == ToneSlider::Brightness ? kBrightnessSliderMax : kContrastSliderMax);
+    if (switching) {
+        // The move that switches only switches: the slider stays where it
+        // was put, its caption and preview wait for its next move.
+        return;
+    }
+    s.shown = s.position - centre(slider);
     s.due = m_clock() + kToneDeferralMs;
     s.pending = true;
     runWaiting(false);
@@ -229,7 +236,7 @@ int BrightnessContrastSession::position(ToneSlider slider) const {
 std::string BrightnessContrastSession::caption(ToneSlider slider) const {
     const bool brightness = slider == ToneSlider::Brightness;
     return std::string(brightness ? "Brightness = " : "Contrast = ") +
-           std::to_string(position(slider) - centre(slider));
+           std::to_string(slider == ToneSlider::Brightness ? m_brightness.shown : m_contrast.shown);
 }
 
 }  // namespace tarnel

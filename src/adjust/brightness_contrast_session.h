@@ -6,8 +6,11 @@
 // Slots: the working image (4) changes only when the window closes after
 // Apply; the base (7) is what the slider last moved works from; the preview
 // (6) is the base with the current slider's adjustment and is what the view
-// shows. Only one slider is off centre at a time: moving the other one first
-// folds the preview into the base and re-centres the one used before.
+// shows. Only one slider is off centre at a time: the first move of the
+// other one only switches sliders (it folds the preview into the base and
+// re-centres the one used before; its caption and preview follow from its
+// next move). Which slider was used last is kept from one opening to the
+// next; at the start neither was, so the very first move also switches.
 //
 // A slider move is previewed once the slider has rested for kToneDeferralMs
 // (every move pushes the due time on); the window asks tick() when
@@ -20,8 +23,7 @@
 // one undo state, when it closes.
 //
 // Sound where a plain reading would not be: a commit, a fold or a slider
-// switch first computes any adjustment still waiting for its due time; the
-// first move of a slider after the other was used counts as a move; Reset
+// switch first computes any adjustment still waiting for its due time; Reset
 // also resets the preview; and when the working image changes under the
 // open window (Undo, Revert, Load, a one-shot command) the window rebases on
 // it and forgets Apply instead of committing a result of the old image.
@@ -90,6 +92,7 @@ private:
     struct SliderState {
         int position = 0;
         int value = 0;  // position - centre that the preview was last computed for
+        int shown = 0;  // the caption's number: position - centre at the last move that counted
         bool pending = false;
         std::int64_t due = 0;
     };

@@ -32,10 +32,11 @@ void countRow(const Color* p, int n, Counts* lanes) {
     }
 }
 
-// Draws the column x from row y0 up to row y1 (both included, y1 <= y0),
-// clipped to the graph, XORing ink into it.
+// Draws the column x from row y0 up to row y1 (y1 <= y0), clipped to the
+// graph, XORing ink into it. As with the platform's line drawing the end
+// point is left out: a line from a point to itself draws nothing.
 void xorColumn(Image& graph, int x, int y0, int y1, Color ink) {
-    const int top = std::max(y1, 0);
+    const int top = std::max(y1 + 1, 0);
     for (int y = std::min(y0, graph.height() - 1); y >= top; --y) graph.row(y)[x] ^= ink;
 }
 
@@ -93,10 +94,10 @@ HistogramGraph drawHistogramGraph(const Histogram& histogram, const HistogramOpt
     for (int ch = 0; ch < kHistChannels; ++ch)
         if (checked[ch]) scaleCount = std::max(scaleCount, histogram.maximum[ch]);
 
-    // Bars: XORed, so an unchecked channel (ink 0) changes nothing. Both end
-    // points of a bar are drawn, so every checked channel marks the bottom
-    // row; counts above the scale (possible with the extremes excluded) run
-    // off the top.
+    // Bars: XORed, so an unchecked channel (ink 0) changes nothing. A bar
+    // ends below its top point, so a count of 0 draws nothing and the
+    // largest count fills the column; counts above the scale (possible with
+    // the extremes excluded) run off the top.
     const int bottom = kHistogramGraphHeight - 1;
     if (scaleCount > 0) {
         const float scale = static_cast<float>(kHistogramGraphHeight) / static_cast<float>(scaleCount);

@@ -8,6 +8,7 @@
 #include "app/canvas_widget.h"
 #include "app/commands_qt.h"
 #include "app/main_window.h"
+#include "app/main_window_close_qt.h"
 #include "app/open_file_qt.h"
 #include "app/startup_image.h"
 #include "app/view.h"
@@ -39,8 +40,8 @@ AppContext::~AppContext() {
 bool AppContext::start() {
     m_editor->loadPreferences();
 
-    // Standard toolbar icons come from the icon theme where the platform has
-    // one with them; elsewhere from the style (see the toolbar table).
+    // The requesters' and message boxes' icons come from the icon theme
+    // where the platform names one; the toolbar's are the program's own.
     if (!QIcon::hasThemeIcon(QStringLiteral("document-open"))) {
         QStringList paths = QIcon::themeSearchPaths();
         paths << QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
@@ -57,6 +58,7 @@ bool AppContext::start() {
     m_window->move(at.x, at.y);
     m_window->build();
     acceptFileDrops(*this);
+    endDialogsOnMainWindowClose(*this);
     m_platform.attach(m_window.get(), m_window->canvas());
 
     m_editor->drawStartupImage();

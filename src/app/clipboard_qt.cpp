@@ -8,11 +8,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <future>
+#include <new>
 #include <span>
+#include <utility>
 
 #include "app/platform_qt.h"
+#include "io/bmp_codec.h"
 #include "io/image_codec.h"
 #include "io/image_file.h"
+#include "io/png_codec.h"
 
 namespace tarnel {
 
@@ -23,16 +28,81 @@ namespace {
 // of types costs a few requests at most.
 constexpr const char* kImageTypes[] = {"image/png", "image/bmp", "image/x-bmp", "image/jpeg", "image/jp2"};
 
+// A copied image as other programs ask for it: PNG at a light compression,
+// encoded on a thread of its own from the moment of the copy, so that it is
+// ready (or nearly) when another program asks; and BMP, which costs little,
+// encoded when first asked for. (Qt's own conversion offers every format its
+// writers know and compresses PNG hard, which kept a program pasting a large
+// photo waiting for seconds.)
+constexpr int kClipboardPngLevel = 1;
+constexpr const char* kOfferedTypes[] = {"image/png", "image/bmp"};
+
+EncodeResult clipboardPng(const Image& image) {
+    try {
+        return encodePng(image, kClipboardPngLevel);
+    } catch (const std::bad_alloc&) {
+        return EncodeResult{{}, "not enough memory"};  // the type is then offered empty
+    }
+}
+
+class CopiedImage final : public QMimeData {
+public:
+    // m_image is never changed, so the encoding thread may read it; the
+    // future's destructor waits for that thread.
+    explicit CopiedImage(Image image)
+        : m_image(std::move(image)),
+          m_pngFuture(std::async(std::launch::async, [this] { return clipboardPng(m_image); })) {}
+    const Image& image() const { return m_image; }
+
+    QStringList formats() const override {
+        QStringList types;
+        for (const char* type : kOfferedTypes) types << QString::fromLatin1(type);
+#ifdef Q_OS_WIN
+        types << QStringLiteral("application/x-qt-image");  // the system's bitmap
+#endif
+        return types;
+    }
+    bool hasFormat(const QString& type) const override { return formats().contains(type); }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType) const override {
+        if (type == QLatin1String("application/x-qt-image")) {
+            QImage out = toQImage(m_image);
+            if (m_image.depth() != 32) out.reinterpretAsFormat(QImage::Format_RGBX8888);
+            return out;
+        }
+        const bool png = type == QLatin1String(kOfferedTypes[0]);
+        if (!png && type != QLatin1String(kOfferedTypes[1])) return {};
+        QByteArray& bytes = png ? m_png : m_bmp;
+        if (bytes.isEmpty() && (!png || m_pngFuture.valid())) {
+            const EncodeResult encoded = png ? m_pngFuture.get() : encodeBmp(m_image);
+            if (encoded.ok())
+                bytes = QByteArray(reinterpret_cast<const char*>(encoded.bytes.data()),
+                                   static_cast<qsizetype>(encoded.bytes.size()));
+        }
+        return bytes;
+    }
+
+private:
+    Image m_image;
+    mutable std::future<EncodeResult> m_pngFuture;
+    mutable QByteArray m_png;
+    mutable QByteArray m_bmp;
+};
+
 ClipboardImage refused(const std::string& reason) {
     return ClipboardImage{Image(), "The clipboard image cannot be pasted: " + reason + "."};
 }
 
+#ifdef Q_OS_WIN
+// The system's bitmaps as Qt converts them.
 ClipboardImage fromQt(const QImage& image) {
     if (image.isNull()) return {};
     const std::string tooLarge = checkImageSize(image.width(), image.height(), DecodeLimits{});
     if (!tooLarge.empty()) return refused(tooLarge);
     return ClipboardImage{fromQImage(image, image.hasAlphaChannel() ? 32 : 24), {}};
 }
+#endif
 
 }  // namespace
 
@@ -40,7 +110,7 @@ ClipboardImage QtClipboard::read() const {
     const QClipboard* clipboard = QGuiApplication::clipboard();
     const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
     if (!data) return {};
-    if (data == m_written) return fromQt(qvariant_cast<QImage>(data->imageData()));
+    if (data == m_written) return ClipboardImage{static_cast<const CopiedImage*>(data)->image(), {}};
 
     const QStringList offered = data->formats();
     for (const char* type : kImageTypes) {
@@ -68,11 +138,7 @@ ClipboardImage QtClipboard::read() const {
 bool QtClipboard::write(const Image& image) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard || image.isNull()) return false;
-    QImage out = toQImage(image);
-    // A 24-bit image goes out without an alpha channel.
-    if (image.depth() != 32) out.reinterpretAsFormat(QImage::Format_RGBX8888);
-    auto* data = new QMimeData;
-    data->setImageData(out);
+    auto* data = new CopiedImage(image);
     clipboard->setMimeData(data);  // the clipboard owns it from here
     m_written = data;
     // A clipboard that could not be taken over shows someone else's data.

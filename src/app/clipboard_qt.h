@@ -1,9 +1,9 @@
 #pragma once
 // The system clipboard through Qt, for QtPlatform.
 //
-// Writing places one image (Qt offers it to other programs in the formats
-// its image writers know, image/png first; on Windows as a device-independent
-// bitmap). Reading takes, in this order: the image this program placed, as
+// Writing places one image, offered to other programs as image/png (lightly
+// compressed) and image/bmp, each encoded when first asked for (on Windows
+// also as a device-independent bitmap). Reading takes, in this order: the image this program placed, as
 // it is; else the first of a few image types the program's own decoders read
 // (image/png, image/bmp, image/x-bmp, image/jpeg, image/jp2) that the
 // clipboard offers, decoded as a file of that content is, within the same

@@ -8,7 +8,6 @@
 // after a tab where the menu shows it.
 
 #include <QKeyCombination>
-#include <QStyle>
 
 #include <span>
 
@@ -19,11 +18,12 @@ struct CommandRow {
     const char* menuText = nullptr;   // nullptr: not in the menu bar
     const char* popupText = nullptr;  // nullptr: not in the popup
     QKeyCombination key{};            // Qt::Key_unknown: no key
-    // Toolbar button: tooltip (nullptr: no button), icon from the theme
-    // (else the style's fallback) or from a decoded image slot.
+    // Toolbar button: tooltip (nullptr: no button), and its icon: one the
+    // program carries (":/app/<icon>.png", with "<icon>@2x.png" for twice
+    // the density) or a decoded image slot. No icon comes from the icon
+    // theme, so the toolbar looks the same everywhere.
     const char* toolTip = nullptr;
-    const char* iconTheme = nullptr;
-    QStyle::StandardPixmap iconFallback = QStyle::SP_CustomBase;
+    const char* icon = nullptr;
     int iconSlot = -1;
     bool toggle = false;  // a checkable menu item and toolbar button
     // Shows the wait cursor while it runs (work on the whole image).

@@ -54,20 +54,31 @@ const EmbeddedIcon kEmbeddedIcons[] = {
     {kSlotIconSelector, ":/app/selector.png"},   {kSlotIconMover, ":/app/mover.png"},
 };
 
-// The toolbar icon of a slot: the decoded image, and where the screen has
-// more pixels per unit the resource drawn at that density (NAME@2x.png).
+// Adds the resource drawn at twice the density (NAME@2x.png) to icon.
 constexpr int kDenseIconRatio = 2;
+void addDenseIcon(QIcon& icon, const QString& resource) {
+    QString dense = resource;
+    dense.insert(dense.lastIndexOf(QLatin1Char('.')), QStringLiteral("@%1x").arg(kDenseIconRatio));
+    QPixmap pixmap(dense);
+    if (pixmap.isNull()) return;
+    pixmap.setDevicePixelRatio(kDenseIconRatio);
+    icon.addPixmap(pixmap);
+}
+
+// The toolbar icon of a slot: the decoded image, and where the screen has
+// more pixels per unit the resource drawn at that density.
 QIcon slotIcon(const Image& image, int slot) {
     QIcon icon(QPixmap::fromImage(toQImage(image)));
-    for (const EmbeddedIcon& embedded : kEmbeddedIcons) {
-        if (embedded.slot != slot) continue;
-        QString dense = QString::fromLatin1(embedded.resource);
-        dense.insert(dense.lastIndexOf(QLatin1Char('.')), QStringLiteral("@%1x").arg(kDenseIconRatio));
-        QPixmap pixmap(dense);
-        if (pixmap.isNull()) break;
-        pixmap.setDevicePixelRatio(kDenseIconRatio);
-        icon.addPixmap(pixmap);
-    }
+    for (const EmbeddedIcon& embedded : kEmbeddedIcons)
+        if (embedded.slot == slot) addDenseIcon(icon, QString::fromLatin1(embedded.resource));
+    return icon;
+}
+
+// A toolbar icon the program carries, at both densities.
+QIcon carriedIcon(const char* name) {
+    const QString resource = QStringLiteral(":/app/%1.png").arg(QString::fromLatin1(name));
+    QIcon icon(resource);
+    addDenseIcon(icon, resource);
     return icon;
 }
 
@@ -246,7 +257,7 @@ void MainWindow::buildToolBar() {
         if (row->iconSlot >= 0) {
             if (const Image* image = images.find(row->iconSlot)) icon = slotIcon(*image, row->iconSlot);
         } else {
-            icon = QIcon::fromTheme(QString::fromLatin1(row->iconTheme), style()->standardIcon(row->iconFallback));
+            icon = carriedIcon(row->icon);
         }
         QAction* action = commandAction(QString::fromLatin1(row->toolTip), id, m_toolBar);
         action->setIcon(icon);

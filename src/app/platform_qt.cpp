@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QImage>
@@ -91,6 +92,11 @@ std::optional<QString> runFileDialog(QWidget* parent, QFileDialog::AcceptMode mo
     const QStringList filters = filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
     dialog.setNameFilters(filters);
     if (selectedFilter && !selectedFilter->isEmpty()) dialog.selectNameFilter(*selectedFilter);
+    // Choosing a filter makes a save requester put the filter's extension in
+    // place of whatever follows the name's last dot ("my photo.2016" became
+    // "my photo.png"): the name offered is given again, whole.
+    const QString offered = QFileInfo(path).fileName();
+    if (mode == QFileDialog::AcceptSave && !offered.isEmpty() && !QFileInfo(path).isDir()) dialog.selectFile(offered);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty() || files.first().isEmpty()) return std::nullopt;

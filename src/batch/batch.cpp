@@ -79,7 +79,7 @@ int runJob(const Job& job, std::ostream& out, std::ostream& err) {
         const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         const double cpu = 1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
         char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%.3f ms, cpu %.3f ms", elapsed, cpu);
+        std::snprintf(buffer, sizeof buffer, "%.1f ms, cpu %.1f ms", elapsed, cpu);
         err << "time " << what << ": " << buffer << "\n";
     };
 

@@ -20,15 +20,22 @@ void runLoadCommand(FileCommandHost& host, FileState& state) {
 }
 
 void loadChosenFile(FileCommandHost& host, FileState& state, const FileChoice& choice) {
-    // The chosen file becomes the current one before decoding, so a later
-    // Save offers its name and folder even when it fails to load.
+    // The requester's folder and filter follow the choice; the current file
+    // and the image name change only with the picture in view, so that a
+    // failed load cannot make Save offer the old pixels under the new name.
+    const FileState before = state;
     acceptLoadChoice(state, choice.path, choice.filterIndex);
-    host.setCurrentFilePath(state.currentFilePath);
-    host.setImageName(state.imageName);
 
     host.beginLongWork();
     LoadResult loaded = loadImageFile(choice.path);
-    if (loaded.ok()) host.installLoadedImage(std::move(loaded.image));
+    if (loaded.ok()) {
+        host.setCurrentFilePath(state.currentFilePath);
+        host.setImageName(state.imageName);
+        host.installLoadedImage(std::move(loaded.image));
+    } else {
+        state.currentFilePath = before.currentFilePath;
+        state.imageName = before.imageName;
+    }
     host.endLongWork();
     if (!loaded.ok()) host.showError(std::string(kLoadErrorTitle), "The image could not be loaded.\n" + loaded.message);
     else if (!loaded.damage.empty())

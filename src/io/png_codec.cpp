@@ -219,11 +219,12 @@ DecodeResult decodePng(std::span<const std::uint8_t> data, const DecodeLimits& l
     return result;
 }
 
-std::string encodePng(const Image& image, ByteSink& out) {
+std::string encodePng(const Image& image, ByteSink& out, int deflateLevel) {
     if (image.isNull()) return "there is no image to write";
     const PngLayout layout{.width = image.width(),
                            .height = image.height(),
-                           .colorType = image.depth() == 32 ? PngColorType::Rgba : PngColorType::Rgb};
+                           .colorType = image.depth() == 32 ? PngColorType::Rgba : PngColorType::Rgb,
+                           .deflateLevel = deflateLevel};
     return writePng(
         layout, [&image](int y, std::uint8_t* row) { pngRow(image, y, row); }, out);
 }

@@ -13,7 +13,6 @@ namespace tarnel {
 
 namespace {
 
-constexpr int kCompressionLevel = 9;
 // IDAT chunks of this size: large enough that their 12 bytes of framing do
 // not count, small enough that a reader's buffers stay small.
 constexpr std::size_t kIdatChunkBytes = std::size_t{1} << 18;
@@ -134,7 +133,7 @@ std::string writePng(const PngLayout& layout, const RowSource& source, ByteSink&
     state.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, onWriteError, onWarning);
     if (state.png) state.info = png_create_info_struct(state.png);
     if (!state.png || !state.info) return "libpng could not start";
-    std::optional<ZlibStream> stream = deflateRows(layout.height, pngRowBytes(layout), kCompressionLevel, source);
+    std::optional<ZlibStream> stream = deflateRows(layout.height, pngRowBytes(layout), layout.deflateLevel, source);
     if (!stream) return "PNG encoding failed: the compressor stopped";
     if (!writeChunks(&state, &layout, &palette, &*stream)) return std::string("PNG encoding failed: ") + state.message;
     return {};

@@ -1,7 +1,8 @@
 #pragma once
 // The PNG writer shared by the RGB and the palette forms: Save's fixed
-// settings (no interlacing, filter None on every row, deflate level 9), the
-// rows deflated in bands on every core into one zlib stream
+// settings (no interlacing, filter None on every row, deflate level 9 unless
+// the layout asks for another), the rows deflated in bands on every core
+// into one zlib stream
 // (io/parallel_deflate.h), the header written by libpng and the stream as
 // IDAT chunks.
 
@@ -17,6 +18,9 @@ namespace tarnel {
 
 enum class PngColorType { Rgb, Rgba, Palette };
 
+// Save's deflate level; a lower one trades size for speed (the clipboard).
+inline constexpr int kPngSaveLevel = 9;
+
 struct PngLayout {
     int width = 0;
     int height = 0;
@@ -25,6 +29,7 @@ struct PngLayout {
     // Palette entries 0xAABBGGRR; a tRNS chunk is written up to the last entry
     // whose alpha is below 255, none when all are opaque.
     std::span<const Color> palette = {};
+    int deflateLevel = kPngSaveLevel;  // zlib's 1 (fastest) .. 9 (smallest)
 };
 
 // The bytes of one row as stored (filter byte included).

@@ -30,7 +30,9 @@ namespace {
 
 constexpr int kClientWidth = 280;
 constexpr int kClientHeight = 310;
-constexpr int kButtonHeight = 30;
+// Taller than the other dialogs' buttons. Named apart from ToolDialog's
+// kButtonHeight, which would hide it inside the dialog's members.
+constexpr int kTextButtonHeight = 30;
 constexpr const char* kClickToChange = "click to change";
 
 // The platform's text drawing in one font.
@@ -73,7 +75,7 @@ public:
           m_settings(std::move(settings)),
           m_float(std::move(floatSection)) {
         TextSettings& s = *m_settings;
-        addButtons(210, 275, 10, 275, kButtonHeight);
+        addButtons(210, 275, 10, 275, kTextButtonHeight);
         m_transparent = new QCheckBox(QStringLiteral("Background transparent"), this);
         m_transparent->setObjectName(QStringLiteral("transparent"));
         place(m_transparent, {10, 135, 260, 30});
@@ -82,6 +84,8 @@ public:
 
         m_text = new TextBox(QString::fromStdString(s.text), this);
         m_text->setObjectName(QStringLiteral("text"));
+        // Lines as the bitmap will have them: a long one scrolls, never wraps.
+        m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
         place(m_text, {10, 170, 260, 100});
 
         addLabel("Font name", {10, 5, 120, 25});
@@ -158,6 +162,7 @@ private:
                 c = *chosen & kColorMask;
                 showColours();
             }
+            focusText();
         };
         return swatch;
     }
@@ -172,9 +177,18 @@ private:
             showColours();
         }
         showFont();
-        m_text->setFocus();
+        focusText();
         // Focus events the requester left behind must not open it again.
         QTimer::singleShot(0, this, [this] { m_choosingFont = false; });
+    }
+
+    // After a requester: the keyboard goes back to the text box, also when
+    // the window system gave it to the main window as the requester closed.
+    void focusText() {
+        if (!isVisible()) return;  // ended meanwhile (the main window was closed)
+        raise();
+        activateWindow();
+        m_text->setFocus(Qt::OtherFocusReason);
     }
 
     void showFont() {

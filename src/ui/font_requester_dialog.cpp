@@ -4,12 +4,16 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFormLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <array>
+#include <optional>
 
 #include "app/platform_qt.h"
 #include "ui/color_swatch_widget.h"
@@ -33,6 +37,14 @@ constexpr std::array<StyleBox, 5> kStyleBoxes{{
 constexpr const char* kSampleText = "AaBbYyZz 0123";
 constexpr int kSampleHeight = 60;
 
+// The installed family of that name, spelled as installed (names compare
+// without regard to case); nothing when none is.
+std::optional<QString> installedFamily(const QString& name) {
+    for (const QString& installed : QFontDatabase::families())
+        if (installed.compare(name.trimmed(), Qt::CaseInsensitive) == 0) return installed;
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<TextFont> runFontRequester(QWidget* parent, const TextFont& initial,
@@ -41,7 +53,11 @@ std::optional<TextFont> runFontRequester(QWidget* parent, const TextFont& initia
     dialog.setWindowTitle(QString::fromLatin1(kFontRequesterTitle));
     auto* family = new QFontComboBox(&dialog);
     family->setObjectName(QStringLiteral("family"));
-    family->setCurrentFont(QFont(QString::fromStdString(initial.name)));
+    // A name without an installed family of its own ("Arial" where only its
+    // metric twin is installed) shows as the family that is drawn instead.
+    const QString drawn = QFontInfo(QFont(QString::fromStdString(initial.name))).family();
+    family->setCurrentFont(QFont(drawn));
+    family->setEditText(drawn);
     auto* size = new QSpinBox(&dialog);
     size->setObjectName(QStringLiteral("size"));
     size->setRange(kMinFontSize, kMaxFontSize);
@@ -67,7 +83,7 @@ std::optional<TextFont> runFontRequester(QWidget* parent, const TextFont& initia
 
     const auto current = [&] {
         TextFont f;
-        f.name = family->currentFont().family().toStdString();
+        f.name = installedFamily(family->currentText()).value_or(drawn).toStdString();
         f.size = size->value();
         for (std::size_t i = 0; i < kStyleBoxes.size(); ++i) {
             if (boxes[i]->isChecked()) f.styleFlags |= kStyleBoxes[i].flag;
@@ -97,7 +113,20 @@ std::optional<TextFont> runFontRequester(QWidget* parent, const TextFont& initia
     showSample();
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    // A typed name must be an installed family: anything else would be drawn
+    // in a fallback face without a word.
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+        const QString typed = family->currentText().trimmed();
+        if (const std::optional<QString> name = installedFamily(typed)) {
+            family->setEditText(*name);
+            dialog.accept();
+            return;
+        }
+        QMessageBox::warning(
+            &dialog, QString::fromLatin1(kFontRequesterTitle),
+            QStringLiteral("No installed font is called \"%1\". Choose one from the list.").arg(typed));
+        family->setFocus();
+    });
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     auto* layout = new QVBoxLayout(&dialog);
     layout->addLayout(form);

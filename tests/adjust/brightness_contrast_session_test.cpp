@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "common/fake_workspace.h"
@@ -35,8 +36,12 @@ struct Rig {
         ws.onRedraw = [this] { previews += ws.shown == kSlotScratch; };
         EXPECT_TRUE(session.open());
     }
+    // A drag to offset: when the other slider (or none) was used last, the
+    // drag's first step only switches sliders.
     void move(ToneSlider s, int offset) {
-        session.moveSlider(s, offset + (s == B ? kBrightnessSliderCentre : kContrastSliderCentre));
+        const int centre = s == B ? kBrightnessSliderCentre : kContrastSliderCentre;
+        if (session.activeSlider() != s) session.moveSlider(s, centre + (offset < 0 ? -1 : 1));
+        session.moveSlider(s, centre + offset);
     }
     // What the window's timer does once the slider rested.
     void rest() {
@@ -82,7 +87,7 @@ TEST_F(BrightnessContrastSessionTest, ADragIsPreviewedOnceWhenTheSliderRests) {
 TEST_F(BrightnessContrastSessionTest, SwitchingSlidersKeepsTheWorkOfTheOther) {
     move(B, 20);
     rest();
-    move(C, 30);  // the first contrast move counts
+    move(C, 30);
     EXPECT_EQ(base(), brightened(source, 20));
     EXPECT_EQ(session.position(B), kBrightnessSliderCentre);
     EXPECT_EQ(session.caption(B), "Brightness = 0");
@@ -94,6 +99,27 @@ TEST_F(BrightnessContrastSessionTest, SwitchingSlidersKeepsTheWorkOfTheOther) {
     move(B, -40);
     move(C, 10);
     EXPECT_EQ(base(), brightened(both, -40));
+}
+
+TEST_F(BrightnessContrastSessionTest, TheFirstStepAfterTheOtherSliderOnlySwitches) {
+    for (const ToneSlider first : {B, C}) {
+        Rig t;
+        const ToneSlider second = first == B ? C : B;
+        const int centre = second == B ? kBrightnessSliderCentre : kContrastSliderCentre;
+        const std::string name = second == B ? "Brightness = " : "Contrast = ";
+        t.move(first, 20);
+        t.rest();
+        const Image afterFirst = t.preview();
+        t.session.moveSlider(second, centre + 1);
+        EXPECT_EQ(t.session.position(second), centre + 1);  // the slider stays where it was put
+        EXPECT_EQ(t.session.caption(second), name + "0");
+        EXPECT_FALSE(t.session.nextCheckIn().has_value());
+        EXPECT_EQ(t.base(), afterFirst);  // the first slider's work is kept
+        t.session.moveSlider(second, centre + 2);
+        EXPECT_EQ(t.session.caption(second), name + "2");
+        t.rest();
+        EXPECT_EQ(t.preview(), second == B ? brightened(afterFirst, 2) : contrasted(afterFirst, 2));
+    }
 }
 
 TEST_F(BrightnessContrastSessionTest, ClosingCommitsTheBaseOnlyAfterApply) {

@@ -94,18 +94,22 @@ void BrightnessContrastWindowTest::aRestingSliderIsPreviewedAndApplyThenExitComm
     QVERIFY(w);
     const Image source = editor().working();
     const int states = editor().history().size();
+    // No slider was used yet: the first step only switches to this one.
+    QTest::keyClick(w->contrastSlider(), Qt::Key_Right);
+    QCOMPARE(w->contrastSlider()->value(), 101);
+    QCOMPARE(w->contrastFrame()->title(), QStringLiteral("Contrast = 0"));
     QTest::keyClick(w->contrastSlider(), Qt::Key_PageUp);
-    QCOMPARE(w->contrastFrame()->title(), QStringLiteral("Contrast = 10"));
+    QCOMPARE(w->contrastFrame()->title(), QStringLiteral("Contrast = 11"));
     QCOMPARE(editor().shownSlot(), kSlotWorking);  // not before the slider rests
     QTRY_COMPARE(editor().shownSlot(), kSlotScratch);
-    QCOMPARE(preview(), adjusted(source, 0, 10));
+    QCOMPARE(preview(), adjusted(source, 0, 11));
     // A move and Apply at once: Apply takes the move.
     QTest::keyClick(w->contrastSlider(), Qt::Key_Right);
     QTest::mouseClick(w->applyButton(), Qt::LeftButton);
     QCOMPARE(w->contrastSlider()->value(), 100);
     QTest::mouseClick(w->exitButton(), Qt::LeftButton);
     QTRY_VERIFY(!window());
-    QCOMPARE(editor().working(), adjusted(source, 0, 11));
+    QCOMPARE(editor().working(), adjusted(source, 0, 12));
     QCOMPARE(editor().history().size(), states + 1);
     m_context->dispatch().run(kCmdUndo);
     QCOMPARE(editor().working(), source);
@@ -115,13 +119,19 @@ void BrightnessContrastWindowTest::aCommandWhileOpenRebasesThePreview() {
     BrightnessContrastWindow* w = open();
     QVERIFY(w);
     const Image source = editor().working();
+    // Contrast was used last (before the window was closed): a step switches.
+    QTest::keyClick(w->brightnessSlider(), Qt::Key_Left);
     QTest::keyClick(w->brightnessSlider(), Qt::Key_PageDown);
     QTRY_COMPARE(editor().shownSlot(), kSlotScratch);
-    // Switching sliders re-centres the other one, which must not count as its move.
+    QCOMPARE(preview(), adjusted(source, -11, 0));
+    // Switching sliders re-centres the other one, which must not count as its
+    // move; the step that switches is not applied.
     QTest::keyClick(w->contrastSlider(), Qt::Key_PageUp);
     QCOMPARE(w->brightnessSlider()->value(), 128);
-    QCOMPARE(w->contrastFrame()->title(), QStringLiteral("Contrast = 10"));
-    QTRY_VERIFY(preview() == adjusted(source, -10, 10));
+    QCOMPARE(w->contrastFrame()->title(), QStringLiteral("Contrast = 0"));
+    QTest::keyClick(w->contrastSlider(), Qt::Key_PageUp);
+    QCOMPARE(w->contrastFrame()->title(), QStringLiteral("Contrast = 20"));
+    QTRY_VERIFY(preview() == adjusted(source, -11, 20));
     QTest::mouseClick(w->applyButton(), Qt::LeftButton);
     QTest::keyClick(w->brightnessSlider(), Qt::Key_PageUp);
     m_context->dispatch().run(kCmdNegative);  // one-shot commands ignore the busy mask

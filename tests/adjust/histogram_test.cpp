@@ -57,7 +57,7 @@ TEST(Histogram, ExtremesDoNotSetTheScaleWithExEx) {
     EXPECT_EQ(g.image.pixel(100, 0), kWhite);
     EXPECT_EQ(g.image.pixel(252, 0), kWhite);
     EXPECT_EQ(g.image.pixel(1, 126), 0u);
-    EXPECT_EQ(g.image.pixel(1, 127), kWhite);  // both end points drawn: zero counts mark the bottom row
+    EXPECT_EQ(g.image.pixel(1, 127), 0u);  // a zero count draws no bar
 }
 
 TEST(Histogram, UniformImageWorkedExample) {
@@ -72,15 +72,12 @@ TEST(Histogram, UniformImageWorkedExample) {
     EXPECT_EQ(bars.textColor, kWhite);  // (200 + 200 + 50) / 7 = 64
     EXPECT_EQ(bars.image.width(), 256);
     EXPECT_EQ(bars.image.height(), 128);
-    for (int y = 0; y < 127; ++y) {
+    // Full-height bars; the zero counts draw nothing, not even on the bottom row.
+    for (int y = 0; y < 128; ++y) {
         ASSERT_EQ(bars.image.pixel(100, y), kHistogramRedInk);
         ASSERT_EQ(bars.image.pixel(50, y), kCyan);  // green and blue XORed
         ASSERT_EQ(bars.image.pixel(7, y), 0u);
     }
-    // The bottom row holds every channel's end point, zero counts included.
-    EXPECT_EQ(bars.image.pixel(100, 127), kWhite);
-    EXPECT_EQ(bars.image.pixel(50, 127), kWhite);
-    EXPECT_EQ(bars.image.pixel(7, 127), kWhite);
 
     // The same with ExEx: the maxima over 5..250 are the same counts.
     const HistogramGraph exex = drawHistogramGraph(computeHistogram(image, image.rect(), true), noAverageLines(true));
@@ -92,6 +89,18 @@ TEST(Histogram, UniformImageWorkedExample) {
         ASSERT_EQ(lines.image.pixel(100, y), kHistogramRedInk);
         ASSERT_EQ(lines.image.pixel(50, y), kHistogramBlueInk);
     }
+}
+
+TEST(Histogram, ABarEndsBelowItsTopPoint) {
+    // 128 pixels of value 100 and one of 200: scale 1, so the single count
+    // is a line from row 127 to row 126, of which only row 127 is drawn.
+    Image image(129, 1, 24, rgb(100, 100, 100));
+    image.setPixel(0, 0, rgb(200, 200, 200));
+    const HistogramGraph g = drawHistogramGraph(computeHistogram(image, image.rect(), false), noAverageLines(false));
+    EXPECT_EQ(g.image.pixel(200, 127), kWhite);
+    EXPECT_EQ(g.image.pixel(200, 126), 0u);
+    EXPECT_EQ(g.image.pixel(100, 0), kWhite);
+    EXPECT_EQ(g.image.pixel(150, 127), 0u);
 }
 
 TEST(Histogram, AveragesAreTruncated) {
@@ -117,7 +126,7 @@ TEST(Histogram, UncheckedChannelLeavesGraphTitleAndColours) {
     EXPECT_EQ(g.textColor, kWhite);  // (0 + 600 + 100) / 7 = 100
     EXPECT_EQ(g.image.pixel(200, 10), 0u);
     EXPECT_EQ(g.image.pixel(150, 10), kHistogramGreenInk);
-    EXPECT_EQ(g.image.pixel(3, 127), kCyan);
+    EXPECT_EQ(g.image.pixel(3, 127), 0u);
 
     const HistogramGraph light = drawHistogramGraph(computeHistogram(Image(2, 2, 24, kWhite), Rect{0, 0, 1, 1}));
     EXPECT_EQ(light.textColor, 0u);

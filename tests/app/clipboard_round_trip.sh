@@ -5,10 +5,14 @@
 #
 # Usage: clipboard_round_trip.sh EDITOR_BINARY
 # Exit status 77 (ctest: skipped) when Xvfb, xclip, xdotool or ImageMagick is
-# missing or no display can be started.
+# missing or no display can be started; under CI=true that is a failure
+# instead, as scripts/install-deps.sh installs them all.
 
 editor=$1
-skip() { echo "SKIP: clipboard round trip: $1"; exit 77; }
+skip() {
+    if [ "${CI:-}" = true ]; then echo "FAIL: clipboard round trip: $1 (CI=true: nothing may be skipped)"; exit 1; fi
+    echo "SKIP: clipboard round trip: $1"; exit 77
+}
 for tool in Xvfb xclip xdotool convert compare identify; do
     command -v "$tool" >/dev/null 2>&1 || skip "$tool not found"
 done
@@ -58,9 +62,9 @@ xdotool key ctrl+i
 sleep 1
 xdotool key ctrl+c
 
-# The editor owns the clipboard once it offers Qt's own image type.
+# The editor owns the clipboard once it offers image/bmp (xclip offered only PNG).
 i=0
-until xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -q 'application/x-qt-image'; do
+until xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -q 'image/bmp'; do
     i=$((i + 1)); [ $i -gt 50 ] && { echo "FAIL: the editor did not take the clipboard"; exit 1; }
     sleep 0.1
 done
@@ -70,4 +74,7 @@ size=$(identify -format '%wx%h' "$work/out.png")
 [ "$size" = "40x30" ] || { echo "FAIL: copied back $size, expected 40x30"; exit 1; }
 differing=$(compare -metric AE -alpha off "$work/in.png" "$work/out.png" null: 2>&1)
 [ "$differing" = "0" ] || { echo "FAIL: $differing pixels differ after the round trip"; exit 1; }
-echo "clipboard round trip: 40x30 image/png came back unchanged"
+xclip -selection clipboard -t image/bmp -o >"$work/out.bmp" || { echo "FAIL: no image/bmp offered"; exit 1; }
+differing=$(compare -metric AE -alpha off "$work/in.png" "BMP:$work/out.bmp" null: 2>&1)
+[ "$differing" = "0" ] || { echo "FAIL: $differing pixels differ in the image/bmp"; exit 1; }
+echo "clipboard round trip: 40x30 image/png and image/bmp came back unchanged"

@@ -121,9 +121,10 @@ void DesktopTest::fileArgument() {
         QCOMPARE(editor.working(), m_startup);
         QCOMPARE(m_context->window().statusText(0), m_startupStatus);
     }
-    // As after Load: the file is the current one even when it failed, so
-    // Save offers its name.
-    QCOMPARE(QString::fromStdString(editor.currentFilePath()), path(file));
+    // As after Load: the file becomes the current one only once it is in
+    // view, so Save never offers the start-up picture under its name.
+    if (loads) QCOMPARE(QString::fromStdString(editor.currentFilePath()), path(file));
+    else QVERIFY(!QString::fromStdString(editor.currentFilePath()).endsWith(file));
 
     const auto& asked = m_context->platform().asked();
     QCOMPARE(asked.size(), message.isEmpty() ? std::size_t{0} : std::size_t{1});

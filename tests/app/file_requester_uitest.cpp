@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDirIterator>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +27,7 @@ QTemporaryDir* g_config = nullptr;  // this process's configuration folder
 struct Shown {
     QStringList labels;
     QStringList messages;
+    QString name;  // the file name offered
 };
 void answerNextFileDialog(Shown* shown, int filter, const QString& file) {
     QTimer::singleShot(0, [=] {
@@ -41,6 +43,8 @@ void answerNextFileDialog(Shown* shown, int filter, const QString& file) {
         watch->start(20);
         const auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         for (int i = 0; combo && i < combo->count(); ++i) shown->labels << combo->itemText(i);
+        if (const auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            shown->name = edit->text();
         dialog->selectNameFilter(dialog->nameFilters().value(filter));
         dialog->selectFile(file);
         static_cast<QDialog*>(dialog)->accept();
@@ -87,6 +91,16 @@ void FileRequesterTest::requestersShowTheLabelsAndKeepNothing() {
                                        "image (indexed).png"}));
     QCOMPARE(selected, QString::fromStdString(request.filters[5]));
     QCOMPARE(save.messages, QStringList());  // "File Exists!" is the caller's question
+
+    // The name offered stays whole with a filter preselected, dots and all.
+    for (const QString& offered : {QStringLiteral("my photo.2016"), QStringLiteral("name.with space")}) {
+        Shown named;
+        QString png = QString::fromStdString(request.filters[0]);
+        answerNextFileDialog(&named, 0, holiday);
+        m_platform.saveFileName("Save image", m_files.filePath(offered), QString::fromStdString(request.qtFilter),
+                                &png);
+        QCOMPARE(named.name, offered);
+    }
 
     // Both dialogs are gone: nothing of theirs is kept between runs.
     QStringList written;

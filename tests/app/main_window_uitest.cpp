@@ -17,10 +17,12 @@
 #include <QToolButton>
 
 #include <memory>
+#include <utility>
 
 #include "app/app_context_qt.h"
 #include "app/canvas_widget.h"
 #include "app/command_ids.h"
+#include "app/command_table_qt.h"
 #include "app/commands_qt.h"
 #include "app/main_window.h"
 #include "app/view.h"
@@ -347,6 +349,16 @@ void MainWindowTest::toolbar() {
     QCOMPARE(action->isCheckable(), checkable);
     QVERIFY(!action->icon().isNull());
     QCOMPARE(m_context->window().toolBar()->iconSize(), QSize(16, 16));
+    // The program's own drawing at both densities, whatever the icon theme.
+    if (const char* icon = commandRow(id)->icon) {
+        for (const auto& [ratio, suffix] : {std::pair{1.0, ""}, std::pair{2.0, "@2x"}}) {
+            const QImage shown = action->icon().pixmap(QSize(16, 16), ratio).toImage();
+            const QImage drawn(QStringLiteral(":/app/%1%2.png").arg(QLatin1String(icon), QLatin1String(suffix)));
+            QVERIFY2(!drawn.isNull(), icon);
+            QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                     drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        }
+    }
 }
 
 void MainWindowTest::everyCommandHasAHandler() {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "batch/batch.h"
@@ -191,6 +192,10 @@ TEST_F(BatchRun, TimePrintsEveryStep) {
     for (const char* label : {"time decode:", "time blur:", "time gray:", "time encode:"}) {
         EXPECT_NE(text.find(label), std::string::npos) << label << " missing in\n" << text;
     }
+    // Every line as --help and the README show it: "time blur: 10.2 ms, cpu 9.9 ms".
+    std::istringstream lines(text);
+    const std::regex shape(R"(time [^:]+: \d+\.\d ms, cpu \d+\.\d ms)");
+    for (std::string line; std::getline(lines, line);) EXPECT_TRUE(std::regex_match(line, shape)) << line;
     ASSERT_EQ(run({path("in.png"), path("out.bmp"), "blur"}), kExitOk);
     EXPECT_EQ(m_err.str(), "");
 }

@@ -110,11 +110,16 @@ TEST_F(FileCommands, FailedLoadReportsAndKeepsTheImage) {
     EXPECT_TRUE(m_host.working == before);
     ASSERT_EQ(m_host.errors.size(), 1u);
     EXPECT_NE(m_host.errors[0].find("broken.png"), std::string::npos);
-    // The failed file still becomes the current one: Save offers its name.
+    // Nothing of the failed file becomes current: Save still offers the
+    // picture in view under its own name, and with its filter.
+    EXPECT_EQ(m_host.path, "D:\\pics\\no_image_loaded");
     m_host.nextChoice = {};
     runSaveCommand(m_host, m_state);
-    EXPECT_EQ(m_host.requests.back().defaultPath, path("broken"));
-    EXPECT_EQ(m_host.requests.back().filterIndex, 0);
+    EXPECT_EQ(m_host.requests.back().defaultPath, "D:\\pics\\");
+    EXPECT_EQ(m_host.requests.back().filterIndex, 1);
+    // The next Load opens where the failed file was.
+    runLoadCommand(m_host, m_state);
+    EXPECT_EQ(m_host.requests.back().defaultPath, folder());
 }
 
 TEST_F(FileCommands, DamagedFileLoadsThenSaysSo) {

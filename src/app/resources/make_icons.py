@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Draws the six 16 x 16 toolbar icons as PNG files (standard library only),
+"""Draws the 16 x 16 toolbar icons as PNG files (standard library only),
 and each again at twice the size (NAME@2x.png) for screens of twice the
 pixel density.
 
-Run from this folder: python3 make_icons.py. The arrows are RGBA with a
-transparent background; the other four are RGB on the toolbar's grey.
+Run from this folder: python3 make_icons.py. The six icons decoded into
+image slots keep their form: the arrows RGBA with a transparent background,
+selector, mover, histogram and palette RGB on the toolbar's grey. The
+others (files, clipboard, crop, count colors, help) are RGBA.
 """
 import math
 import struct
@@ -194,6 +196,111 @@ def palette():
     ]
 
 
+def minus(shape, cut):
+    return lambda x, y: shape(x, y) and not cut(x, y)
+
+
+def framed(x0, y0, x1, y1, fill, edge=(40, 40, 40), w=1.0):
+    """A filled rectangle with an edge of width w, as two layers."""
+    return [(rect(x0, y0, x1, y1), edge), (rect(x0 + w, y0 + w, x1 - w, y1 - w), fill)]
+
+
+WHITE = (255, 255, 255)
+EDGE = (40, 40, 40)
+PAPER_LINE = (150, 150, 150)
+
+
+def page_layers(x0, y0, x1, y1, fold=4.0):
+    """A sheet with its top right corner folded over."""
+    corner = triangle((x1 - fold, y0 - 0.01), (x1 + 0.01, y0 - 0.01), (x1 + 0.01, y0 + fold))
+    outer = minus(rect(x0, y0, x1, y1), corner)
+    inner = minus(rect(x0 + 1, y0 + 1, x1 - 1, y1 - 1), triangle((x1 - fold - 1.2, y0), (x1, y0), (x1, y0 + fold + 1.2)))
+    flap = triangle((x1 - fold, y0), (x1 - fold, y0 + fold), (x1, y0 + fold))
+    flap_inner = triangle((x1 - fold + 1, y0 + 1.9), (x1 - fold + 1, y0 + fold - 1), (x1 - 1.9, y0 + fold - 1))
+    return [(outer, EDGE), (inner, WHITE), (flap, EDGE), (flap_inner, (215, 215, 215))]
+
+
+def new_image():
+    layers = page_layers(2, 0, 13, 16)
+    layers.append((union(rect(9, 9, 15, 11), rect(11, 7, 13, 13)), (20, 140, 40)))  # a plus
+    return layers
+
+
+def load_image():
+    back = union(rect(0, 3, 6, 5), rect(0, 4, 14, 14))
+    front = triangle((0.5, 14), (3.5, 7), (16, 7))
+    front2 = triangle((0.5, 14), (13, 14), (16, 7))
+    return [
+        (back, (120, 85, 20)),
+        (union(rect(1, 4, 5, 5), rect(1, 5, 13, 13)), (200, 160, 60)),
+        (union(front, front2), (150, 110, 30)),
+        (union(triangle((1.8, 13.2), (4.2, 8), (14.8, 8)), triangle((1.8, 13.2), (12.6, 13.2), (14.8, 8))),
+         (240, 200, 90)),
+    ]
+
+
+def save_image():
+    layers = framed(1, 1, 15, 15, (40, 90, 170), (15, 40, 100))
+    layers += [(rect(4, 2, 12, 7), WHITE), (rect(4, 3.5, 12, 4.5), PAPER_LINE), (rect(4, 5.2, 12, 6.2), PAPER_LINE)]
+    layers += [(rect(4.5, 9.5, 11.5, 15), (60, 60, 60)), (rect(8.5, 10.5, 10.5, 14), (200, 200, 200))]
+    return layers
+
+
+def crop():
+    dark = (30, 30, 30)
+    first = union(rect(3, 0, 5, 13), rect(3, 11, 16, 13))
+    second = union(rect(0, 3, 13, 5), rect(11, 3, 13, 16))
+    return [(rect(5, 5, 11, 11), (120, 170, 230)), (first, dark), (second, (200, 40, 40))]
+
+
+def copy_image():
+    return page_layers(0, 0, 10, 12, 3.0) + page_layers(5, 4, 15, 16, 3.0)
+
+
+def clipboard_layers():
+    board = framed(1, 1, 15, 16, (165, 115, 55), (90, 55, 20))
+    clip = framed(5, 0, 11, 4, (180, 180, 180), EDGE)
+    return board + clip
+
+
+def paste_floating():
+    layers = clipboard_layers()
+    layers += framed(4, 5, 12, 14, WHITE, PAPER_LINE)
+    # a dashed frame: the section that floats
+    def dashed(x, y):
+        edge = (6 <= x < 11 and (7.5 <= y < 8.5 or 11.5 <= y < 12.5)) or \
+               (7.5 <= y < 12.5 and (6 <= x < 7 or 10 <= x < 11))
+        return edge and (int(x) + int(y)) % 3 != 0
+    layers.append((dashed, (30, 90, 200)))
+    return layers
+
+
+def paste_new_image():
+    layers = clipboard_layers()
+    layers += framed(3, 5, 13, 14, (150, 200, 245), EDGE)
+    layers.append((ellipse(9.7, 7.8, 1.4, 1.4), (250, 200, 30)))
+    layers.append((union(triangle((4.5, 13), (7.5, 8), (10.5, 13)), triangle((7.5, 13), (10, 10), (11.5, 13))),
+                   (40, 140, 50)))
+    return layers
+
+
+def count_colors():
+    layers = framed(2, 0, 14, 16, (120, 120, 130), (40, 40, 50))
+    layers += framed(3, 2, 13, 6, (200, 230, 190), (40, 60, 40))
+    keys = [(210, 40, 40), (40, 160, 60), (40, 90, 210), (240, 200, 40), (235, 235, 235), (150, 60, 190)]
+    for i, colour in enumerate(keys):
+        x = 4 + (i % 3) * 3
+        y = 8 + (i // 3) * 4
+        layers.append((rect(x, y, x + 2, y + 3), colour))
+    return layers
+
+
+def help_icon():
+    body = (30, 100, 210)
+    mark = union(arc(8, 6.2, 1.6, 3.6, -90, 180), rect(7, 8, 9, 10.5), rect(7, 11.8, 9, 13.8))
+    return [(ellipse(8, 8, 7.5, 7.5), (15, 55, 140)), (ellipse(8, 8, 6.6, 6.6), body), (mark, WHITE)]
+
+
 def main():
     undo_layers = [(undo_outline(), DARK_BLUE), (undo_shape(), BLUE)]
     redo_layers = [(mirrored(undo_outline()), DARK_BLUE), (mirrored(undo_shape()), BLUE)]
@@ -204,6 +311,15 @@ def main():
         ("mover", mover(), GREY),
         ("histogram", histogram(), GREY),
         ("palette", palette(), GREY),
+        ("new-image", new_image(), None),
+        ("load-image", load_image(), None),
+        ("save-image", save_image(), None),
+        ("crop", crop(), None),
+        ("copy", copy_image(), None),
+        ("paste-floating", paste_floating(), None),
+        ("paste-new-image", paste_new_image(), None),
+        ("count-colors", count_colors(), None),
+        ("help", help_icon(), None),
     )
     for name, layers, background in icons:
         for scale, suffix in ((1, ""), (2, "@2x")):
