@@ -8,6 +8,7 @@
 
 #include "batch/steps.h"
 #include "core/pixel_memory.h"
+#include "io/palette_file.h"
 #include "quantize/quality.h"
 
 // Running a parsed Job: decode, the steps in order, encode.
@@ -50,7 +51,8 @@ bool changesColors(StepKind kind) {
     case StepKind::Gray:
     case StepKind::Brightness:
     case StepKind::Contrast:
-    case StepKind::TwoColors: return true;
+    case StepKind::TwoColors:
+    case StepKind::Remap: return true;
     default: return false;
     }
 }
@@ -126,6 +128,16 @@ int runJob(const Job& job, std::ostream& out, std::ostream& err) {
     // their size; no step follows, so they go back to the system before the
     // encoder needs memory of its own.
     releasePixelPool();
+    // The palette is found before anything is written, so that an image of
+    // too many colours leaves both files unwritten.
+    PaletteRead palette;
+    if (!job.paletteOut.empty()) {
+        palette = imagePalette(image);
+        if (!palette.ok()) {
+            err << "tarnel-batch: cannot write the palette \"" << job.paletteOut << "\": " << palette.error << "\n";
+            return kExitFailure;
+        }
+    }
     start = Clock::now();
     cpuStart = std::clock();
     if (!encodeFile(image, job.output, *outputFormatFor(job.output), job.png, error)) {
@@ -133,6 +145,13 @@ int runJob(const Job& job, std::ostream& out, std::ostream& err) {
         return kExitFailure;
     }
     if (job.time) timeLine("encode");
+    if (!job.paletteOut.empty()) {
+        error = writePaletteFile(job.paletteOut, palette.palette);
+        if (!error.empty()) {
+            err << "tarnel-batch: " << describeFileError("cannot write", job.paletteOut, error) << "\n";
+            return kExitFailure;
+        }
+    }
     return kExitOk;
 }
 

@@ -2,7 +2,8 @@
 // The command-line batch tool: the editor's image operations applied to a
 // file without the window.
 //
-//   tarnel-batch INPUT OUTPUT [--area X,Y,W,H] [--time] [--report[=json]] [--png=MODE] STEP...
+//   tarnel-batch INPUT OUTPUT [--area X,Y,W,H] [--time] [--report[=json]] [--png=MODE]
+//                [--palette-out=FILE] STEP...
 //   tarnel-batch compare INPUT [--colors N] [--dither] [--area X,Y,W,H] [--sheet SHEET.png]
 //
 // Parsing turns the arguments into a Job (checked against the same limits
@@ -76,11 +77,17 @@ struct CropStep {
     Rect rect;  // the requested rectangle, not yet clipped
 };
 struct CountColorsStep {};
+// The palette file is read when the step runs (any file readPaletteFile
+// takes, io/palette_file.h), so that parsing touches no file.
+struct RemapStep {
+    std::string file;
+    bool dither = false;
+};
 
 // The alternatives in StepKind order.
 using StepParams = std::variant<QuantizeStep, BlurStep, EffectStep, RotateRightStep, RotateLeftStep, Rotate180Step,
                                 FlipStep, MirrorStep, NegativeStep, GrayStep, BrightnessStep, ContrastStep,
-                                TwoColorsStep, ResizeStep, CanvasStep, CropStep, CountColorsStep>;
+                                TwoColorsStep, ResizeStep, CanvasStep, CropStep, CountColorsStep, RemapStep>;
 
 enum class StepKind {
     Quantize,
@@ -100,6 +107,7 @@ enum class StepKind {
     Canvas,
     Crop,
     CountColors,
+    Remap,
 };
 
 // One parsed step.
@@ -126,6 +134,9 @@ struct Job {
     PngMode png = PngMode::Auto;
     ReportFormat report = ReportFormat::None;
     std::vector<Step> steps;
+    // Where the final image's palette goes (a .gpl, .pal, .act or .hex
+    // file), empty for nowhere.
+    std::string paletteOut;
 };
 
 // The method shoot-out (batch/compare.h).

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "core/field_value.h"
+#include "io/palette_file.h"
 
 // Turning the command line into a Job: every step through one table of step
 // names, each with the form of its value and its parser.
@@ -284,6 +285,21 @@ bool parseCrop(Step& step, const StepArgs& args, std::string& error) {
     return true;
 }
 
+// The file name may hold commas: only a last ",dither" is an option.
+bool parseRemap(Step& step, const StepArgs& args, std::string& error) {
+    RemapStep remap;
+    remap.file = args.value;
+    const std::string option = ",dither";
+    if (remap.file.size() >= option.size() &&
+        lowerCase(remap.file.substr(remap.file.size() - option.size())) == option) {
+        remap.dither = true;
+        remap.file.erase(remap.file.size() - option.size());
+    }
+    if (remap.file.empty()) return fail(error, "remap needs a palette file: remap=FILE[,dither]");
+    step.params = std::move(remap);
+    return true;
+}
+
 // A step without a value.
 template <typename Params>
 bool plainStep(Step& step, const StepArgs&, std::string&) {
@@ -319,6 +335,7 @@ constexpr StepSyntax kStepSyntax[] = {
     {"resize", ValueForm::Required, "resize=WxH", parseResize},
     {"canvas", ValueForm::Required, "canvas=WxH[,ANCHOR][,RRGGBB]", parseCanvas},
     {"crop", ValueForm::Required, "crop=X,Y,W,H", parseCrop},
+    {"remap", ValueForm::Required, "remap=FILE[,dither]", parseRemap},
 };
 
 }  // namespace
@@ -482,6 +499,15 @@ ParseResult parseArguments(const std::vector<std::string>& args) {
             pngSeen = true;
         } else if ((got = optionValue(args, i, "--area", value, result.error)) != 0) {
             if (got < 0 || !parseArea(value, job.area, result.error)) return result;
+        } else if ((got = optionValue(args, i, "--palette-out", value, result.error)) != 0) {
+            if (got < 0) return result;
+            if (!job.paletteOut.empty() || !paletteFormatFor(value)) {
+                result.error = job.paletteOut.empty()
+                                   ? "--palette-out needs a .gpl, .pal, .act or .hex file, got '" + value + "'"
+                                   : "--palette-out given twice";
+                return result;
+            }
+            job.paletteOut = value;
         } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
             result.error = "unknown option '" + arg + "' (see --help)";
             return result;

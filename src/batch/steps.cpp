@@ -10,9 +10,11 @@
 #include "effects/pixel_chain.h"
 #include "io/image_codec.h"
 #include "io/image_file.h"
+#include "io/palette_file.h"
 #include "io/png_indexed.h"
 #include "quantize/color_count.h"
 #include "quantize/palette_methods.h"
+#include "quantize/refined.h"
 #include "tools/canvas_size.h"
 #include "tools/resize.h"
 #include "transform/colors.h"
@@ -163,6 +165,20 @@ struct StepRunner {
     }
     bool operator()(const CountColorsStep&) const {
         out << countColors(image, area) << "\n";
+        return true;
+    }
+    bool operator()(const RemapStep& step) const {
+        const PaletteRead read = readPaletteFile(step.file);
+        if (!read.ok()) {
+            error = read.error;
+            return false;
+        }
+        const std::vector<Color> colors = paletteColors(read.palette);
+        if (colors.empty()) {
+            error = "\"" + step.file + "\": the palette has no colour besides its transparent one";
+            return false;
+        }
+        refinedRemapColors(image, area, colors, step.dither);
         return true;
     }
 

@@ -4,7 +4,7 @@ namespace tarnel::batch {
 
 std::string usageText() {
     return R"USAGE(Usage: tarnel-batch INPUT OUTPUT [--area X,Y,W,H] [--time] [--report[=json]]
-                    [--png=auto|rgb|indexed] STEP...
+                    [--png=auto|rgb|indexed] [--palette-out=FILE] STEP...
        tarnel-batch compare INPUT [--colors N] [--dither] [--area X,Y,W,H]
                     [--sheet SHEET.png]
 
@@ -38,6 +38,12 @@ Options
                    palette PNG; an image of more colours fails (exit 1).
                    The palette lists translucent colours first, then the
                    others by falling pixel count.
+  --palette-out=FILE
+                   also write the final image's palette to FILE in the
+                   format of its extension (see Palette files): its
+                   distinct colours by falling pixel count, pixels of
+                   alpha 0 left out. An image of more than 256 colours
+                   fails (exit 1) and neither file is written.
   --help, -h       print this text.
   --version, -v    print the version.
 
@@ -82,6 +88,23 @@ Steps
   count-colors
         print the number of distinct colours (of the area with --area) to
         standard output and go on.
+  remap=FILE[,dither]
+        map every pixel (of the area with --area) to the nearest colour of
+        the palette read from FILE (see Palette files); alpha is kept.
+        dither: the error diffusion of the refined method.
+
+Palette files
+  .gpl  GIMP palette: "GIMP Palette", optional Name: and Columns: lines,
+        then one "R G B [name]" row per colour; # starts a comment line.
+  .pal  JASC palette: "JASC-PAL", "0100", the number of colours, then one
+        "R G B" row per colour.
+  .act  Adobe colour table: 768 bytes (256 colours), or 772 with the number
+        of colours and the transparent entry (left out of a remap).
+  .hex  one RRGGBB per line, upper or lower case, an optional #; blank
+        lines are skipped.
+  remap also takes any image this tool loads as FILE: its distinct
+  colours. A palette holds 1 to 256 colours; a file beyond that, or
+  broken, fails the step (exit 1) with a message saying why.
 
 Compare
   tarnel-batch compare runs every method on INPUT: uniform at the level count whose cube is
@@ -106,8 +129,8 @@ Output
 
 Exit status
   0  success (also after --help and --version)
-  1  unreadable input, unwritable output, a failed step or --png=indexed
-     on more than 256 colours; OUTPUT is not written
+  1  unreadable input, unwritable output, a failed step, or --png=indexed
+     or --palette-out on more than 256 colours; OUTPUT is not written
   2  bad arguments
 
 Examples
@@ -115,6 +138,7 @@ Examples
   tarnel-batch scan.png scan.png --area 0,0,200,100 blur
   tarnel-batch in.bmp out.jp2 brightness=40,clamp,equal contrast=20 count-colors
   tarnel-batch photo.jpg icon.png --report resize=64x64 quantize=popularity,16
+  tarnel-batch sprite.png sprite16.png remap=console.gpl,dither --palette-out=used.hex
   tarnel-batch compare photo.jpg --colors 64 --dither --area 600,300,320,240 --sheet sheet.png
 )USAGE";
 }

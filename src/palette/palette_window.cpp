@@ -1,5 +1,8 @@
 #include "palette/palette_window.h"
 
+#include <QContextMenuEvent>
+#include <QFileInfo>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -9,6 +12,8 @@
 #include "app/app_context_qt.h"
 #include "app/command_ids.h"
 #include "document/slots.h"
+#include "io/file_requests.h"
+#include "io/palette_file.h"
 #include "palette/palette_colors.h"
 #include "palette/palette_session.h"
 
@@ -19,6 +24,11 @@ namespace {
 // Where the window opens, from the main window's client top-left.
 constexpr int kOffsetX = 2;
 constexpr int kOffsetBelowToolbar = 205;
+
+constexpr const char* kSavePaletteTitle = "Save palette";
+// The save requester's filters, in this order.
+constexpr PaletteFormat kSaveFormats[] = {PaletteFormat::Gimp, PaletteFormat::Jasc, PaletteFormat::Act,
+                                          PaletteFormat::Hex};
 
 class PlatformPrompts final : public ColorEditPrompts {
 public:
@@ -93,6 +103,8 @@ PaletteWindow::PaletteWindow(AppContext& context, PaletteSession& session)
         const QPoint client = context.mainWidget()->geometry().topLeft();
         move(client.x() + kOffsetX, client.y() + context.mainMetrics().toolbarHeight + kOffsetBelowToolbar);
     }
+    m_menu = new QMenu(this);
+    m_menu->addAction(QStringLiteral("Save palette..."), this, &PaletteWindow::savePalette);
 }
 
 void PaletteWindow::showSession() {
@@ -115,6 +127,51 @@ void PaletteWindow::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     m_session.editAt(at.x(), at.y());
     showSession();
+}
+
+void PaletteWindow::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+    m_menu->popup(event->globalPos());
+}
+
+void PaletteWindow::savePalette() {
+    QtPlatform& platform = context().platform();
+    const auto tell = [&platform](const std::string& text) {
+        platform.messageBox(kSavePaletteTitle, text, MessageButtons::Ok);
+    };
+    const std::vector<Color>& shown = m_session.shownColors();
+    if (shown.size() > static_cast<std::size_t>(kMaxPaletteFileColors)) {
+        const std::string count = shown.size() > static_cast<std::size_t>(kSwatchMaxColors)
+                                      ? "more than " + std::to_string(kSwatchMaxColors)
+                                      : std::to_string(shown.size());
+        tell("The palette has " + count + " colours; a palette file holds at most " +
+             std::to_string(kMaxPaletteFileColors) + ".");
+        return;
+    }
+    if (shown.empty()) return;
+    QStringList filters;
+    for (const PaletteFormat format : kSaveFormats) {
+        const QString ext = QString::fromLatin1(paletteExtension(format).data());
+        filters << QStringLiteral("palette%1 (*%1)").arg(ext);
+    }
+    QString selected = filters.first();
+    const std::string& folder = context().files().loadFolder;
+    const QString start =
+        QString::fromStdString(folder.empty() ? platform.homeFolder() : folder) + QStringLiteral("palette.gpl");
+    const std::optional<QString> chosen = platform.saveFileName(QString::fromLatin1(kSavePaletteTitle), start,
+                                                                filters.join(QStringLiteral(";;")), &selected);
+    if (!chosen || chosen->isEmpty()) return;
+    const auto filter = std::max<qsizetype>(filters.indexOf(selected), 0);
+    const std::string path = palettePathFor(chosen->toStdString(), kSaveFormats[filter]);
+    if (QFileInfo::exists(QString::fromStdString(path)) &&
+        platform.messageBox(std::string(kOverwriteTitle), std::string(kOverwriteText), MessageButtons::YesNo) !=
+            MessageAnswer::Yes)
+        return;
+    PaletteFile palette;
+    palette.colors = shown;
+    for (Color& c : palette.colors) c &= kColorMask;
+    const std::string error = writePaletteFile(path, palette);
+    if (!error.empty()) tell(error);
 }
 
 void installPaletteWindow(AppContext& context) {

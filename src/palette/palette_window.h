@@ -1,14 +1,18 @@
 #pragma once
 // The Palette window in the running editor: a fixed 176 x 352 tool window
 // beside the main window showing the palette session's swatch image (slot 9)
-// 1:1 under the session's title. A left click on it starts a colour edit;
-// everything else is the session's (palette/palette_session.h).
+// 1:1 under the session's title. A left click on it starts a colour edit; a
+// right click offers "Save palette...", which writes the colours shown to a
+// palette file (io/palette_file.h); everything else is the session's
+// (palette/palette_session.h).
 
 #include <QImage>
 
 #include <cstdint>
 
 #include "ui/tool_window.h"
+
+class QMenu;
 
 namespace tarnel {
 
@@ -27,13 +31,20 @@ public:
     // Takes the title and the swatch image from the session.
     void showSession();
 
+    // The right click's menu.
+    QMenu* contextMenu() const { return m_menu; }
+    // "Save palette...": asks for the file, then writes it.
+    void savePalette();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     PaletteSession& m_session;
     QImage m_swatches;
+    QMenu* m_menu = nullptr;
     std::uint64_t m_shownRevision = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "document/slots.h"
 #include "quantize/color_count.h"
 #include "quantize/palette_methods.h"
+#include "quantize/refined.h"
 
 namespace tarnel {
 
@@ -85,6 +86,13 @@ void QuantizeSession::close(ScreenPoint window, ScreenPoint client, int toolbarH
 
 void QuantizeSession::methodChanged() {
     const QuantizeMethod m = m_settings.method;
+    if (m_settings.paletteFile) {
+        // The field shows the palette's colour count; its value stays.
+        m_field.enabled = false;
+        m_field.text = std::to_string(m_settings.palette.size());
+        m_applyEnabled = false;
+        return;
+    }
     if (hasEditableLimit(m)) {
         m_field.enabled = true;
         m_field.maximum = m == QuantizeMethod::Uniform ? kUniformMaxLevels : kMethodMaxColors;
@@ -99,11 +107,24 @@ void QuantizeSession::methodChanged() {
 void QuantizeSession::pickMethod(int index) {
     if (index < 0 || index >= kQuantizeMethodCount) return;
     m_settings.method = static_cast<QuantizeMethod>(index);
+    m_settings.paletteFile = false;
     methodChanged();
 }
 
+void QuantizeSession::pickPalette(std::vector<Color> colors) {
+    if (colors.empty() || colors.size() > static_cast<std::size_t>(kRefinedMaxColors)) return;
+    m_settings.paletteFile = true;
+    m_settings.palette = std::move(colors);
+    methodChanged();
+}
+
+int QuantizeSession::listIndex() const {
+    return m_settings.paletteFile ? kPaletteFileEntry : static_cast<int>(m_settings.method);
+}
+
 void QuantizeSession::storeLimit() {
-    if (hasEditableLimit(m_settings.method)) m_settings.limits[limitIndex(m_settings.method)] = m_field.value;
+    if (!m_settings.paletteFile && hasEditableLimit(m_settings.method))
+        m_settings.limits[limitIndex(m_settings.method)] = m_field.value;
     m_applyEnabled = false;
 }
 
@@ -147,14 +168,20 @@ void QuantizeSession::returnKey(bool limitFieldFocused) {
 void QuantizeSession::test() {
     if (!m_open) return;
     const QuantizeMethod m = m_settings.method;
-    if (hasEditableLimit(m) && m != QuantizeMethod::Uniform) finishLimitEdit();
+    const bool paletteFile = m_settings.paletteFile;
+    if (!paletteFile && hasEditableLimit(m) && m != QuantizeMethod::Uniform) finishLimitEdit();
     ImageTable& images = m_workspace.images();
     bool made = false;
     if (images.copy(kSlotWorking, kSlotPreview)) {
         Image& preview = *images.find(kSlotPreview);
-        const QuantizeOptions options{hasEditableLimit(m) ? m_field.value : 0, m_settings.dither};
         std::vector<Color>& current = m_workspace.currentPalette();
-        current = runMethod(preview, m_workspace.operationArea(), m, options, current);
+        if (paletteFile) {
+            refinedRemapColors(preview, m_workspace.operationArea(), m_settings.palette, m_settings.dither);
+            current = m_settings.palette;
+        } else {
+            const QuantizeOptions options{hasEditableLimit(m) ? m_field.value : 0, m_settings.dither};
+            current = runMethod(preview, m_workspace.operationArea(), m, options, current);
+        }
         m_testRevision = m_workspace.workingRevision();
         made = true;
     }

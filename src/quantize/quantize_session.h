@@ -19,11 +19,19 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "core/image.h"
 #include "document/workspace.h"
 #include "quantize/quantize_method.h"
 
 namespace tarnel {
+
+// The entry after the methods in the window's list: a palette read from a
+// file, to which Test maps the image (refinedRemapColors, quantize/refined.h,
+// with the window's dither setting). The window asks for the file.
+inline constexpr int kPaletteFileEntry = kQuantizeMethodCount;
+inline constexpr const char* kPaletteFileEntryName = "Palette file...";
 
 // Where QuantizeSettings::limits keeps Refined's limit (the list's last
 // entry; the first three entries keep theirs at their own index).
@@ -37,6 +45,10 @@ struct QuantizeSettings {
     // 0, 1, 2 and 15.
     std::array<int, 4> limits{kUniformLevelsDefault, kPaletteLimitDefault, kPaletteLimitDefault, kRefinedLimitDefault};
     bool dither = false;
+    // The palette file's entry is chosen (method is then the method chosen
+    // before it), with the palette's colours.
+    bool paletteFile = false;
+    std::vector<Color> palette;
     // The window's position relative to the main window's client area.
     int offsetX = 185;
     int offsetY = 205;
@@ -84,6 +96,9 @@ public:
     // --- controls ------------------------------------------------------------------
     // The user picked an entry of the method list (0..15).
     void pickMethod(int index);
+    // The user picked the palette file's entry and the file gave these
+    // colours (1..256; others are ignored).
+    void pickPalette(std::vector<Color> colors);
     // The limit field's arrows: steps of 1 within kLimitMinimum..maximum.
     void stepLimit(int steps);
     // The user typed in the limit field (text is the field's whole text).
@@ -105,6 +120,8 @@ public:
 
     // --- what the window shows ----------------------------------------------------
     const QuantizeSettings& settings() const { return m_settings; }
+    // The list entry shown as chosen: a method's number or kPaletteFileEntry.
+    int listIndex() const;
     const LimitField& limitField() const { return m_field; }
     bool applyEnabled() const { return m_applyEnabled; }
     const std::string& countText() const { return m_countText; }

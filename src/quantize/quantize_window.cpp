@@ -14,6 +14,7 @@
 
 #include "app/app_context_qt.h"
 #include "app/command_ids.h"
+#include "io/palette_file.h"
 #include "quantize/quantize_session.h"
 #include "ui/window_colors_qt.h"
 
@@ -31,6 +32,30 @@ QPushButton* button(QWidget* parent, const char* text, const char* tip, ControlB
 }
 
 ScreenPoint screenPoint(const QPoint& p) { return ScreenPoint{p.x(), p.y()}; }
+
+constexpr const char* kPaletteRequestTitle = "Select palette file";
+constexpr const char* kPaletteFilters =
+    "palette files (*.gpl *.pal *.act *.hex);;images (*.png *.jpg *.jpeg *.jp2 *.bmp *.ico *.gif);;all files (*)";
+
+// The palette file's entry: asks for the file and hands its colours to the
+// session; a file that cannot be used is reported and changes nothing.
+void askPaletteFile(AppContext& context, QuantizeSession& session) {
+    const std::string& folder = context.files().loadFolder;
+    const std::optional<QString> chosen = context.platform().openFileName(
+        QString::fromLatin1(kPaletteRequestTitle),
+        QString::fromStdString(folder.empty() ? context.platform().homeFolder() : folder),
+        QString::fromLatin1(kPaletteFilters));
+    if (!chosen || chosen->isEmpty()) return;
+    const PaletteRead read = readPaletteFile(chosen->toStdString());
+    std::vector<Color> colors = read.ok() ? paletteColors(read.palette) : std::vector<Color>();
+    if (!read.ok() || colors.empty()) {
+        const std::string text =
+            read.ok() ? "The palette has no colour besides its transparent one." : "Cannot use it: " + read.error;
+        context.platform().messageBox(kPaletteFileEntryName, text, MessageButtons::Ok);
+        return;
+    }
+    session.pickPalette(std::move(colors));
+}
 
 }  // namespace
 
@@ -90,6 +115,7 @@ QuantizeWindow::QuantizeWindow(AppContext& context, std::shared_ptr<QuantizeSess
     m_methods = new QComboBox(this);
     for (const QuantizeMethodRow& row : kQuantizeMethods)
         m_methods->addItem(QString::fromLatin1(row.listName.data(), static_cast<int>(row.listName.size())));
+    m_methods->addItem(QString::fromLatin1(kPaletteFileEntryName));
     placed(m_methods, {10, 25, 135, 30});
 
     m_limit = new LimitSpinBox(this);
@@ -109,7 +135,8 @@ QuantizeWindow::QuantizeWindow(AppContext& context, std::shared_ptr<QuantizeSess
 
     QuantizeSession& s = *m_session;
     connect(m_methods, &QComboBox::activated, this, [this, &s](int index) {
-        s.pickMethod(index);
+        if (index == kPaletteFileEntry) askPaletteFile(this->context(), s);
+        else s.pickMethod(index);
         sync();
     });
     m_limit->onStep = [this, &s](int steps) {
@@ -142,7 +169,7 @@ void QuantizeWindow::sync() {
     {
         const QSignalBlocker blockMethods(m_methods);
         const QSignalBlocker blockDither(m_dither);
-        m_methods->setCurrentIndex(static_cast<int>(settings.method));
+        m_methods->setCurrentIndex(s.listIndex());
         m_dither->setChecked(settings.dither);
     }
     m_limit->setEnabled(field.enabled);

@@ -1262,15 +1262,32 @@ Palette refinedPalette(const Image& image, const Rect& area, int limit) {
     return choosePalette(image, r, limit).palette;
 }
 
-void refinedRemap(Image& image, const Rect& area, const Palette& palette, bool dither) {
+namespace {
+
+// The map to a given palette; alpha is a channel of the map when asked for
+// and the area has transparency.
+void remapTo(Image& image, const Rect& area, const Palette& palette, bool dither, bool mapAlpha) {
     const Rect r = clippedArea(image, area);
     if (image.isNull() || r.isEmpty() || palette.empty() || palette.size() > kRefinedMaxColors) return;
     Space space;
-    space.alpha = hasTransparency(image, r);
+    space.alpha = mapAlpha && hasTransparency(image, r);
     std::vector<std::pair<Color, double>> colors;
     for (const Color c : palette) colors.emplace_back(c, 1.0);
     setMetric(space, colors);
     remapIn(image, r, palette, dither, space);
+}
+
+}  // namespace
+
+void refinedRemap(Image& image, const Rect& area, const Palette& palette, bool dither) {
+    remapTo(image, area, palette, dither, true);
+}
+
+void refinedRemapColors(Image& image, const Rect& area, const Palette& palette, bool dither) {
+    Palette colors;
+    colors.reserve(palette.size());
+    for (const Color c : palette) colors.push_back(c & kColorMask);
+    remapTo(image, area, colors, dither, false);
 }
 
 Palette refinedQuantize(Image& image, const Rect& area, int limit, bool dither) {

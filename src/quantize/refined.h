@@ -31,6 +31,11 @@ Palette refinedPalette(const Image& image, const Rect& area, int limit);
 // An empty or larger palette leaves the image unchanged.
 void refinedRemap(Image& image, const Rect& area, const Palette& palette, bool dither);
 
+// The same for a palette of colours alone (a palette file's): red, green
+// and blue are mapped and every pixel keeps its top byte, in an area with
+// transparency too; the top bytes of the entries are ignored.
+void refinedRemapColors(Image& image, const Rect& area, const Palette& palette, bool dither);
+
 // Both: the palette, then the map. Returns the palette.
 Palette refinedQuantize(Image& image, const Rect& area, int limit, bool dither);
 

@@ -262,6 +262,34 @@ TEST(BatchParse, CommandLines) {
     }
 }
 
+TEST(BatchParse, RemapAndPaletteOut) {
+    // Only a last ",dither" is an option: the file name may hold commas.
+    const struct {
+        const char* text;
+        const char* file;
+        bool dither;
+    } remaps[] = {{"remap=a.gpl", "a.gpl", false},
+                  {"remap=a.gpl,DITHER", "a.gpl", true},
+                  {"remap=x,y.png,dither", "x,y.png", true},
+                  {"remap=dither", "dither", false}};
+    for (const auto& c : remaps) {
+        const RemapStep remap = parsedAs<RemapStep>(c.text);
+        EXPECT_EQ(remap.file, c.file) << c.text;
+        EXPECT_EQ(remap.dither, c.dither) << c.text;
+    }
+    EXPECT_EQ(rejected("remap"), "step 'remap' needs a value: remap=FILE[,dither]");
+    EXPECT_EQ(rejected("remap=,dither"), "remap needs a palette file: remap=FILE[,dither]");
+
+    const ParseResult out = parseArguments({"in.png", "out.png", "--palette-out=p.HEX", "gray"});
+    ASSERT_TRUE(out.job) << out.error;
+    EXPECT_EQ(out.job->paletteOut, "p.HEX");
+    EXPECT_EQ(parseArguments({"in.png", "out.png", "--palette-out", "p.act"}).job->paletteOut, "p.act");
+    EXPECT_EQ(parseArguments({"in.png", "out.png", "--palette-out=p.txt"}).error,
+              "--palette-out needs a .gpl, .pal, .act or .hex file, got 'p.txt'");
+    EXPECT_EQ(parseArguments({"in.png", "out.png", "--palette-out=a.gpl", "--palette-out=b.gpl"}).error,
+              "--palette-out given twice");
+}
+
 TEST(BatchParse, OutputFormatByExtension) {
     EXPECT_EQ(outputFormatFor("a.png"), OutputFormat::Png);
     EXPECT_EQ(outputFormatFor("a.JPEG"), OutputFormat::Jpeg);

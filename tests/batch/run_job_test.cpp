@@ -13,7 +13,9 @@
 #include "core/pixel_memory.h"
 #include "io/image_codec.h"
 #include "io/image_file.h"
+#include "io/palette_file.h"
 #include "quantize/palette_methods.h"
+#include "quantize/refined.h"
 #include "transform/colors.h"
 #include "transform/rotate.h"
 
@@ -162,6 +164,46 @@ TEST_F(BatchRun, FailuresWriteNothing) {
     EXPECT_EQ(folderHolds(), before);  // no temporary or partial file left behind
     // The last message is one line.
     EXPECT_EQ(m_err.str().find('\n'), m_err.str().size() - 1) << m_err.str();
+}
+
+TEST_F(BatchRun, RemapAndPaletteOut) {
+    std::ofstream(path("four.hex")) << "000000\nffffff\n\nff0000\n0000FF\n";
+    const Palette four = {rgb(0, 0, 0), rgb(255, 255, 255), rgb(255, 0, 0), rgb(0, 0, 255)};
+    const auto written = [&] {
+        const LoadResult loaded = loadImageFile(path("out.png"));
+        EXPECT_TRUE(loaded.ok()) << loaded.message;
+        return loaded.image;
+    };
+    for (const bool dither : {false, true}) {
+        const std::string step = "remap=" + path("four.hex") + (dither ? ",dither" : "");
+        ASSERT_EQ(run({path("in.png"), path("out.png"), "--area", "3,4,20,10", step}), kExitOk) << m_err.str();
+        Image expected = m_source;
+        refinedRemapColors(expected, Rect{3, 4, 22, 13}, four, dither);
+        EXPECT_EQ(written(), expected);
+    }
+    // The palette of the final image, by falling pixel count.
+    ASSERT_EQ(run({path("in.png"), path("out.png"), "remap=" + path("four.hex"), "--palette-out=" + path("p.gpl")}),
+              kExitOk)
+        << m_err.str();
+    const PaletteRead palette = readPaletteFile(path("p.gpl"));
+    ASSERT_TRUE(palette.ok()) << palette.error;
+    EXPECT_EQ(palette.palette.colors, imagePalette(written()).palette.colors);
+    EXPECT_FALSE(palette.palette.colors.empty());
+
+    // Too many colours for a palette: neither file is written.
+    fs::remove(path("out.png"));
+    fs::remove(path("p.gpl"));
+    EXPECT_EQ(run({path("in.png"), path("out.png"), "--palette-out=" + path("p.gpl")}), kExitFailure);
+    EXPECT_NE(m_err.str().find("more than the 256 a palette may hold"), std::string::npos) << m_err.str();
+    EXPECT_FALSE(fs::exists(path("out.png")));
+    EXPECT_FALSE(fs::exists(path("p.gpl")));
+
+    // A broken palette file fails the step with the file's name and line.
+    std::ofstream(path("bad.gpl")) << "GIMP Palette\n1 2\n";
+    EXPECT_EQ(run({path("in.png"), path("out.png"), "remap=" + path("bad.gpl")}), kExitFailure);
+    EXPECT_EQ(m_err.str(), "tarnel-batch: step 'remap=" + path("bad.gpl") + "' failed: \"" + path("bad.gpl") +
+                               "\": line 2: expected a colour \"R G B\" (0..255 each), got \"1 2\"\n");
+    EXPECT_FALSE(fs::exists(path("out.png")));
 }
 
 TEST_F(BatchRun, DamagedInputIsProcessedWithAWarning) {

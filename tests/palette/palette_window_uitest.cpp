@@ -2,6 +2,10 @@
 // toggle, the close box, a colour edit by a click on a swatch, and the
 // window following the view.
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -36,6 +40,7 @@ private slots:
     void toggledByBothCommandsAndTheCloseBox();
     void keptEditIsOneUndoState();
     void followsANegativeCommand();
+    void savePaletteFromTheRightClickMenu();
 
 private:
     PaletteWindow* window() const { return dynamic_cast<PaletteWindow*>(m_context->toolWindow(kWindowPalette)); }
@@ -136,6 +141,65 @@ void PaletteWindowTest::followsANegativeCommand() {
     QCOMPARE(shownAt(100, 100), ~kRed & kColorMask);
     QCOMPARE(shownAt(100, 300), ~kBlue & kColorMask);
     QCOMPARE(m_context->editor().currentPalette(), (std::vector<Color>{~kRed & kColorMask, ~kBlue & kColorMask}));
+}
+
+// The right click's "Save palette...": the format follows the name's
+// extension, else the filter; an existing file is kept unless the overwrite
+// question is answered Yes.
+void PaletteWindowTest::savePaletteFromTheRightClickMenu() {
+    QtPlatform& platform = m_context->platform();
+    m_context->dispatch().run(kCmdShowPalette);
+    QVERIFY(QTest::qWaitForWindowExposed(window()));
+    const QPoint at(50, 250);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, window()->mapToGlobal(at));
+    QApplication::sendEvent(window(), &event);
+    QMenu* menu = window()->contextMenu();
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(menu->actions().size(), 1);
+    QAction* save = menu->actions().first();
+    QCOMPARE(save->text(), QStringLiteral("Save palette..."));
+    menu->hide();
+    QCOMPARE(m_context->editor().history().size(), 1);  // no colour edit
+
+    const QString base = QDir(m_home.path()).filePath(QStringLiteral("colours"));
+    QString answer;
+    platform.setFileAnswerer(
+        [&](const QString& title) { return title == "Save palette" ? std::optional<QString>(answer) : std::nullopt; });
+    MessageAnswer overwrite = MessageAnswer::No;
+    platform.setMessageAnswerer([&](const QtPlatform::Question&) { return overwrite; });
+    const auto contents = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    };
+    const struct {
+        const char* name;
+        int filter;
+        const char* written;  // the file written
+        QByteArray start;     // what it starts with
+    } cases[] = {{"", 3, ".hex", "ff0000\n0000ff\n"},
+                 {".pal", 3, ".pal", "JASC-PAL\r\n0100\r\n2\r\n255 0 0\r\n0 0 255\r\n"},
+                 {".GPL", 1, ".GPL", "GIMP Palette\nName: colours\n"},
+                 {"", 2, ".act", QByteArray("\xFF\0\0\0\0\xFF", 6)}};
+    for (const auto& c : cases) {
+        answer = base + QString::fromLatin1(c.name);
+        platform.setFilterAnswer(c.filter);
+        save->trigger();
+        QVERIFY2(contents(base + QString::fromLatin1(c.written)).startsWith(c.start), c.written);
+    }
+    QCOMPARE(contents(base + ".act").size(), 772);
+
+    // Existing: No keeps it, Yes replaces it.
+    m_context->dispatch().run(kCmdNegative);
+    answer = base + ".hex";
+    save->trigger();
+    QCOMPARE(platform.asked().back().title, std::string("File Exists!"));
+    QCOMPARE(contents(answer), QByteArray("ff0000\n0000ff\n"));
+    overwrite = MessageAnswer::Yes;
+    save->trigger();
+    QCOMPARE(contents(answer), QByteArray("00ffff\nffff00\n"));
+    platform.setFileAnswerer({});
+    platform.setFilterAnswer(std::nullopt);
+    platform.setMessageAnswerer({});
 }
 
 QTEST_MAIN(PaletteWindowTest)

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -22,6 +23,7 @@
 #include "common/test_images.h"
 #include "document/slots.h"
 #include "quantize/color_count.h"
+#include "quantize/quantize_method.h"
 #include "quantize/quantize_window.h"
 
 using namespace tarnel;
@@ -39,9 +41,16 @@ private slots:
     void aCommandAfterTestDisablesApply();
     void closeBoxEndsTheSessionAndReopeningKeepsSettings();
     void refinedOnATranslucentImage();
+    void paletteFileEntry();
 
 private:
     QuantizeWindow* open();
+    // Refined, the last method, by the keyboard (End would reach the palette
+    // file's entry after it).
+    static void pickRefined(QuantizeWindow* w) {
+        QTest::keyClick(w->methodList(), Qt::Key_Home);
+        for (int i = 0; i < kQuantizeMethodCount - 1; ++i) QTest::keyClick(w->methodList(), Qt::Key_Down);
+    }
     QuantizeWindow* window() { return static_cast<QuantizeWindow*>(m_context->toolWindow(kWindowQuantize)); }
     Editor& editor() { return m_context->editor(); }
 
@@ -76,10 +85,11 @@ void QuantizeWindowTest::opensFromTheMenuOnce() {
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QStringLiteral("Quantize Colors"));
     QCOMPARE(w->size(), QSize(160, 245));
-    QCOMPARE(w->methodList()->count(), 16);
+    QCOMPARE(w->methodList()->count(), 17);
     QCOMPARE(w->methodList()->itemText(7), QStringLiteral("Neuquant_256"));
     QCOMPARE(w->methodList()->itemText(14), QStringLiteral("Ocean_128"));
     QCOMPARE(w->methodList()->itemText(15), QStringLiteral("Refined"));
+    QCOMPARE(w->methodList()->itemText(16), QStringLiteral("Palette file..."));
     QCOMPARE(w->limitField()->text(), QStringLiteral("27"));
     QVERIFY(!w->applyButton()->isEnabled());
     QCOMPARE(w->countLabel()->text(), QString::number(countColors(editor().working())));
@@ -156,8 +166,8 @@ void QuantizeWindowTest::aCommandAfterTestDisablesApply() {
 void QuantizeWindowTest::closeBoxEndsTheSessionAndReopeningKeepsSettings() {
     QuantizeWindow* w = open();
     QVERIFY(w);
-    QTest::keyClick(w->methodList(), Qt::Key_End);  // Refined
-    QTest::keyClick(w->methodList(), Qt::Key_Up);   // Ocean_128
+    pickRefined(w);
+    QTest::keyClick(w->methodList(), Qt::Key_Up);  // Ocean_128
     QTest::mouseClick(w->testButton(), Qt::LeftButton);
     w->move(w->pos() + QPoint(40, 30));
     const QPoint moved = w->pos();
@@ -191,7 +201,7 @@ void QuantizeWindowTest::refinedOnATranslucentImage() {
 
     QuantizeWindow* w = open();
     QVERIFY(w);
-    QTest::keyClick(w->methodList(), Qt::Key_End);
+    pickRefined(w);
     QCOMPARE(w->methodList()->currentText(), QStringLiteral("Refined"));
     QVERIFY(w->limitField()->isEnabled());
     QCOMPARE(w->limitField()->text(), QStringLiteral("256"));
@@ -200,7 +210,7 @@ void QuantizeWindowTest::refinedOnATranslucentImage() {
     QTest::keyClicks(edit, "12");
     QTest::keyClick(w->methodList(), Qt::Key_Home);  // Uniform
     QCOMPARE(w->limitField()->text(), QStringLiteral("27"));
-    QTest::keyClick(w->methodList(), Qt::Key_End);
+    pickRefined(w);
     QCOMPARE(w->limitField()->text(), QStringLiteral("12"));
 
     QTest::mouseClick(w->testButton(), Qt::LeftButton);
@@ -222,6 +232,65 @@ void QuantizeWindowTest::refinedOnATranslucentImage() {
     QTRY_VERIFY(!m_context->toolWindow(kWindowPalette));
     editor().images().put(kSlotWorking, opaque);
     editor().resetHistory();
+}
+
+// The last entry asks for a palette file; Test maps to its colours, Apply
+// and Undo work as with the methods; a cancelled or broken file changes
+// nothing.
+void QuantizeWindowTest::paletteFileEntry() {
+    const QString good = m_home.filePath(QStringLiteral("four.hex"));
+    const QString bad = m_home.filePath(QStringLiteral("bad.gpl"));
+    {
+        QFile file(good);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("000000\nffffff\nff0000\n0000ff\n");
+    }
+    {
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("GIMP Palette\n1 2 3 name\n0 0\n");
+    }
+    QtPlatform& platform = m_context->platform();
+    std::optional<QString> answer = good;
+    QStringList titles;
+    platform.setFileAnswerer([&](const QString& title) {
+        titles << title;
+        return answer;
+    });
+    const Image source = editor().working();
+    QuantizeWindow* w = open();
+    QVERIFY(w);
+    QTest::keyClick(w->methodList(), Qt::Key_End);
+    QCOMPARE(titles, QStringList{QStringLiteral("Select palette file")});
+    QCOMPARE(w->methodList()->currentText(), QStringLiteral("Palette file..."));
+    QCOMPARE(w->limitField()->text(), QStringLiteral("4"));
+    QVERIFY(!w->limitField()->isEnabled());
+
+    QTest::mouseClick(w->testButton(), Qt::LeftButton);
+    QCOMPARE(editor().shownSlot(), kSlotPreview);
+    const Image preview = *editor().images().find(kSlotPreview);
+    QCOMPARE(countColors(preview), 4);
+    QCOMPARE(editor().working(), source);
+    QTest::mouseClick(w->applyButton(), Qt::LeftButton);
+    QCOMPARE(editor().working(), preview);
+    m_context->dispatch().run(kCmdUndo);
+    QCOMPARE(editor().working(), source);
+
+    // From another method: cancelled, then a broken file; the method stays.
+    QTest::keyClick(w->methodList(), Qt::Key_Home);
+    for (const std::optional<QString>& next : {std::optional<QString>(), std::optional<QString>(bad)}) {
+        const std::size_t asked = platform.asked().size();
+        answer = next;
+        QTest::keyClick(w->methodList(), Qt::Key_End);
+        QCOMPARE(w->methodList()->currentText(), QStringLiteral("Uniform"));
+        QCOMPARE(w->limitField()->text(), QStringLiteral("27"));
+        QCOMPARE(platform.asked().size(), asked + (next ? 1 : 0));
+    }
+    QCOMPARE(platform.asked().back().text, "Cannot use it: \"" + bad.toStdString() +
+                                               "\": line 3: expected a colour \"R G B\" (0..255 each), got \"0 0\"");
+    platform.setFileAnswerer({});
+    w->close();
+    QTRY_VERIFY(!window());
 }
 
 QTEST_MAIN(QuantizeWindowTest)
