@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -46,7 +47,8 @@ namespace fs = std::filesystem;
 struct Planned {
     std::string input;
     std::string output;
-    std::string refusal;  // set when the file is not run
+    std::string refusal;       // set when the file is not run
+    std::uintmax_t bytes = 0;  // the input's size, 0 when unknown
 };
 
 std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
@@ -65,8 +67,10 @@ std::vector<Planned> planOutputs(const ManyFiles& many) {
     }
     std::map<fs::path, std::string> outputs;
     for (const std::string& input : many.inputs) {
-        Planned p{input, {}, {}};
+        Planned p{input, {}, {}, 0};
         const fs::path in = os::pathFromUtf8(input);
+        std::error_code ec;
+        if (const std::uintmax_t bytes = fs::file_size(in, ec); !ec) p.bytes = bytes;
         std::string ext = many.ext;
         if (ext.empty() && in.has_extension()) ext = os::utf8Of(in.extension()).substr(1);
         fs::path out = dir / in.filename();
@@ -199,6 +203,13 @@ int runManyFiles(const Job& job, std::ostream& out, std::ostream& err, bool prog
     const int jobs = std::clamp(many.jobs > 0 ? many.jobs : static_cast<int>(processorCount()), 1,
                                 static_cast<int>(std::min<std::size_t>(plan.size(), kMaxJobs)));
 
+    // The largest inputs first: the files left for the end are then short,
+    // so that the workers finish at about the same time.
+    std::vector<std::size_t> order(plan.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return plan[a].bytes > plan[b].bytes; });
+
     std::mutex lock;  // guards out, err, the progress line and the counts
     std::size_t done = 0;
     bool failed = false;
@@ -207,7 +218,8 @@ int runManyFiles(const Job& job, std::ostream& out, std::ostream& err, bool prog
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         const ThreadLimit share(std::max(1, workerCount() / jobs));
-        for (std::size_t i = next++; i < plan.size(); i = next++) {
+        for (std::size_t n = next++; n < order.size(); n = next++) {
+            const std::size_t i = order[n];
             {
                 const std::lock_guard hold(lock);
                 line.draw(done, plan[i].input);
