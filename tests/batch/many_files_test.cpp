@@ -175,8 +175,9 @@ TEST_F(ManyFilesRun, OutputsThatWouldReplaceInputsAreRefused) {
 TEST_F(ManyFilesRun, InputsSharingAnOutputNameAreRefusedAfterTheFirst) {
     ASSERT_TRUE(saveImageFile(path("in/p0.bmp"), test::photoLikeImage(5, 5), ImageFormat::Bmp).ok);
     EXPECT_EQ(run({"--out-dir", path("out"), "--ext", "png"}, {m_inputs[0], path("in/p0.bmp")}), kExitFailure);
-    EXPECT_EQ(m_err.str(), "tarnel-batch: \"" + path("in/p0.bmp") + "\": its output \"" + path("out/p0.png") +
-                               "\" is also the output of \"" + m_inputs[0] + "\"\n");
+    EXPECT_EQ(m_err.str(), "tarnel-batch: \"" + path("in/p0.bmp") + "\": its output \"" +
+                               (m_dir / "out" / "p0.png").string() + "\" is also the output of \"" + m_inputs[0] +
+                               "\"\n");
     EXPECT_EQ(loadImageFile(path("out/p0.png")).image, loadImageFile(m_inputs[0]).image);
 }
 
