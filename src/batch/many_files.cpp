@@ -124,8 +124,10 @@ public:
         m_width = 0;
     }
 
-    void draw(std::size_t done, const std::string& current) {
+    // Draws the line; current, when given, becomes the file begun last.
+    void draw(std::size_t done, const std::string& current = {}) {
         if (!m_shown) return;
+        if (!current.empty()) m_current = current;
         std::string line = "tarnel-batch: " + std::to_string(done) + "/" + std::to_string(m_total) + " files, ";
         if (done == 0) {
             line += "--:-- left";
@@ -139,7 +141,7 @@ public:
             else std::snprintf(buffer, sizeof buffer, "%ld:%02ld", left / 60, left % 60);
             line += std::string(buffer) + " left";
         }
-        if (!current.empty()) line += ", " + shortened(current, kWidth - line.size() - 2);
+        if (!m_current.empty()) line += ", " + shortened(m_current, kWidth - line.size() - 2);
         const std::size_t width = line.size();
         if (width < m_width) line += std::string(m_width - width, ' ');
         m_err << '\r' << line << std::flush;
@@ -165,6 +167,7 @@ private:
     std::size_t m_total;
     std::chrono::steady_clock::time_point m_start;
     std::size_t m_width = 0;  // of the line on screen
+    std::string m_current;
 };
 
 // Runs one file as a job of its own; its messages go to out and err.
@@ -214,7 +217,7 @@ int runManyFiles(const Job& job, std::ostream& out, std::ostream& err, bool prog
     std::size_t done = 0;
     bool failed = false;
     Progress line(err, progress, plan.size());
-    line.draw(0, {});
+    line.draw(0);
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         const ThreadLimit share(std::max(1, workerCount() / jobs));
@@ -227,11 +230,13 @@ int runManyFiles(const Job& job, std::ostream& out, std::ostream& err, bool prog
             std::ostringstream fileOut, fileErr;
             const int code = runOneFile(job, plan[i], fileOut, fileErr);
             const std::lock_guard hold(lock);
-            line.clear();
-            out << labelled(fileOut.str(), plan[i].input) << std::flush;
-            err << labelled(fileErr.str(), plan[i].input) << std::flush;
+            if (!fileOut.str().empty() || !fileErr.str().empty()) {
+                line.clear();
+                out << labelled(fileOut.str(), plan[i].input) << std::flush;
+                err << labelled(fileErr.str(), plan[i].input) << std::flush;
+            }
             failed = failed || code != kExitOk;
-            line.draw(++done, plan[i].input);
+            line.draw(++done);
         }
     };
     std::vector<std::thread> workers;
