@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format-14 libclang-rt-14-dev
   fonts-liberation xvfb xauth xclip xdotool
-  python3-pil
+  python3-pil parallel rsync
   desktop-file-utils appstream dpkg-dev file man-db lintian
   g++-mingw-w64-x86-64-posix nasm wine wine64
 )

@@ -4,13 +4,15 @@
 //
 //   tarnel-batch INPUT OUTPUT [--area X,Y,W,H] [--time] [--report[=json]] [--png=MODE]
 //                [--palette-out=FILE] STEP...
+//   tarnel-batch --out-dir DIR [--jobs N] [--ext EXT] [--overwrite] [options] STEP... -- INPUT...
 //   tarnel-batch compare INPUT [--colors N] [--dither] [--area X,Y,W,H] [--sheet SHEET.png]
 //
 // Parsing turns the arguments into a Job (checked against the same limits
 // the editor's windows and dialogs enforce) without touching any file;
 // runJob then decodes INPUT, applies the steps in order and writes OUTPUT
 // atomically, so nothing is written when any part fails. applyStep is the
-// single-step core shared by runJob and the tests.
+// single-step core shared by runJob and the tests. With --out-dir,
+// runManyFiles runs the job once per input on a few threads (batch/many_files.cpp).
 
 #include <iosfwd>
 #include <optional>
@@ -126,6 +128,17 @@ enum class PngMode { Auto, Rgb, Indexed };
 // --report: a line (Text) or a JSON object (Json) per colour-changing step.
 enum class ReportFormat { None, Text, Json };
 
+// Many files (--out-dir): every input is written as DIR/NAME.EXT, NAME being
+// its file name without the extension.
+inline constexpr int kMaxJobs = 64;
+struct ManyFiles {
+    std::string outDir;
+    std::string ext;  // without the dot; empty: each input's own
+    int jobs = 0;     // files at once, 1..kMaxJobs; 0: one per processor
+    bool overwrite = false;
+    std::vector<std::string> inputs;
+};
+
 struct Job {
     std::string input;
     std::string output;
@@ -137,6 +150,7 @@ struct Job {
     // Where the final image's palette goes (a .gpl, .pal, .act or .hex
     // file), empty for nowhere.
     std::string paletteOut;
+    std::optional<ManyFiles> many;  // set with --out-dir; input and output are then empty
 };
 
 // The method shoot-out (batch/compare.h).
@@ -186,6 +200,12 @@ bool applyStep(Image& image, const Step& step, const Rect& area, std::ostream& o
 // Runs a whole job: decode, steps, atomic encode. Messages go to out, the
 // one-line error to err. Returns the process exit code.
 int runJob(const Job& job, std::ostream& out, std::ostream& err);
+
+// Runs a job with --out-dir on every input (batch/many_files.cpp). A line
+// of out or err that does not name its input starts with it; progress
+// draws a progress line on err, for a terminal. Returns kExitFailure when
+// any file failed, after trying every one.
+int runManyFiles(const Job& job, std::ostream& out, std::ostream& err, bool progress);
 
 // Runs the shoot-out: prints the table to out, writes the sheet if asked.
 int runCompare(const CompareJob& job, std::ostream& out, std::ostream& err);

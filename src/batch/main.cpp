@@ -28,5 +28,6 @@ int main(int argc, char** argv) {
     }
     // An interrupted run leaves no temporary file beside the output.
     tarnel::os::removeTemporaryOnSignals();
+    if (parsed.job->many) return runManyFiles(*parsed.job, std::cout, std::cerr, tarnel::os::stderrIsTerminal());
     return runJob(*parsed.job, std::cout, std::cerr);
 }

@@ -465,6 +465,116 @@ ParseResult parseCompare(const std::vector<std::string>& args) {
     return result;
 }
 
+// The options of many files. "--" ends the options and steps; every
+// argument after it is an input.
+struct ManyFilesArgs {
+    ManyFiles many;
+    unsigned seen = 0;  // one bit per row of kManyFilesOptions
+    bool separator = false;
+};
+
+bool setOutDir(ManyFiles& many, const std::string& value, std::string& error) {
+    if (value.empty()) return fail(error, "--out-dir needs a folder");
+    many.outDir = value;
+    return true;
+}
+
+bool setJobs(ManyFiles& many, const std::string& value, std::string& error) {
+    const auto jobs = parseInt(value);
+    if (!jobs || *jobs < 1 || *jobs > kMaxJobs)
+        return fail(error, "--jobs must be 1.." + std::to_string(kMaxJobs) + ", got '" + value + "'");
+    many.jobs = *jobs;
+    return true;
+}
+
+bool setExt(ManyFiles& many, const std::string& value, std::string& error) {
+    const std::string ext = !value.empty() && value[0] == '.' ? value.substr(1) : value;
+    if (ext.empty() || ext.find_first_of("/\\.") != std::string::npos || !outputFormatFor("x." + ext))
+        return fail(error, "--ext must name an output format (png, jpg, jpeg, jp2 or bmp), got '" + value + "'");
+    many.ext = ext;
+    return true;
+}
+
+bool setOverwrite(ManyFiles& many, const std::string&, std::string&) {
+    many.overwrite = true;
+    return true;
+}
+
+struct ManyFilesOption {
+    const char* name;
+    bool takesValue;
+    bool (*apply)(ManyFiles& many, const std::string& value, std::string& error);
+};
+
+constexpr ManyFilesOption kManyFilesOptions[] = {
+    {"--out-dir", true, setOutDir},
+    {"--jobs", true, setJobs},
+    {"--ext", true, setExt},
+    {"--overwrite", false, setOverwrite},
+};
+
+// An option of many files or the "--" before the inputs: returns 0 when arg
+// is neither, 1 when taken, -1 with error set.
+int manyFilesOption(const std::vector<std::string>& args, std::size_t& i, ManyFilesArgs& state, std::string& error) {
+    if (args[i] == "--") {
+        state.separator = true;
+        state.many.inputs.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+        i = args.size();
+        return 1;
+    }
+    for (std::size_t row = 0; row < std::size(kManyFilesOptions); ++row) {
+        const ManyFilesOption& option = kManyFilesOptions[row];
+        std::string value;
+        int got = 0;
+        if (option.takesValue) {
+            got = optionValue(args, i, option.name, value, error);
+        } else if (args[i] == option.name) {
+            got = 1;
+        }
+        if (got == 0) continue;
+        if (got < 0) return -1;
+        if (state.seen & (1u << row)) {
+            error = std::string(option.name) + " given twice";
+            return -1;
+        }
+        state.seen |= 1u << row;
+        return option.apply(state.many, value, error) ? 1 : -1;
+    }
+    return 0;
+}
+
+// The job of many files, once every argument is read: all the positional
+// arguments are steps.
+ParseResult finishManyFiles(Job job, const std::vector<std::string>& positional, bool pngSeen, ManyFilesArgs& state) {
+    ParseResult result;
+    ManyFiles& many = state.many;
+    if (many.outDir.empty()) {
+        result.error = "many files need --out-dir DIR (tarnel-batch --out-dir DIR STEP... -- INPUT...)";
+        return result;
+    }
+    if (!state.separator || many.inputs.empty()) {
+        result.error =
+            "--out-dir needs the inputs after the steps and -- (tarnel-batch --out-dir DIR STEP... -- INPUT...)";
+        return result;
+    }
+    if (pngSeen && !many.ext.empty() && outputFormatFor("x." + many.ext) != OutputFormat::Png) {
+        result.error = "--png applies only to .png outputs";
+        return result;
+    }
+    if (!job.paletteOut.empty()) {
+        result.error = "--palette-out names one file; it cannot be used with --out-dir";
+        return result;
+    }
+    for (const std::string& text : positional) {
+        auto step = parseStep(text, result.error);
+        if (!step) return result;
+        job.steps.push_back(std::move(*step));
+    }
+    job.many = std::move(many);
+    result.job = std::move(job);
+    return result;
+}
+
 }  // namespace
 
 ParseResult parseArguments(const std::vector<std::string>& args) {
@@ -473,6 +583,7 @@ ParseResult parseArguments(const std::vector<std::string>& args) {
     Job job;
     std::vector<std::string> positional;
     bool pngSeen = false;
+    ManyFilesArgs manyArgs;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         std::string value;
@@ -508,6 +619,8 @@ ParseResult parseArguments(const std::vector<std::string>& args) {
                 return result;
             }
             job.paletteOut = value;
+        } else if ((got = manyFilesOption(args, i, manyArgs, result.error)) != 0) {
+            if (got < 0) return result;
         } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
             result.error = "unknown option '" + arg + "' (see --help)";
             return result;
@@ -515,6 +628,7 @@ ParseResult parseArguments(const std::vector<std::string>& args) {
             positional.push_back(arg);
         }
     }
+    if (manyArgs.seen != 0 || manyArgs.separator) return finishManyFiles(std::move(job), positional, pngSeen, manyArgs);
     if (positional.size() < 2) {
         result.error = "missing INPUT and OUTPUT (usage: tarnel-batch INPUT OUTPUT [--area X,Y,W,H] [--time] STEP...)";
         return result;

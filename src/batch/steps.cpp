@@ -56,8 +56,6 @@ bool encodeFile(const Image& image, const std::string& path, OutputFormat format
     return saved.ok;
 }
 
-namespace {
-
 std::string jsonString(const std::string& text) {
     std::string quoted = "\"";
     for (const char c : text) {
@@ -72,8 +70,6 @@ std::string jsonString(const std::string& text) {
     }
     return quoted + "\"";
 }
-
-}  // namespace
 
 std::string reportLine(const std::string& step, const QualityReport& quality, double ms, ReportFormat format) {
     char buffer[256];

@@ -21,6 +21,9 @@ Image decodeFile(const std::string& path, std::string& error, std::string& damag
 // error is set.
 bool encodeFile(const Image& image, const std::string& path, OutputFormat format, PngMode png, std::string& error);
 
+// text as a JSON string, quotes included.
+std::string jsonString(const std::string& text);
+
 // One --report entry: step, distinct colours, PSNR (dB, "infinite" or JSON
 // null for an unchanged image), mean and maximum delta E 1976, time in ms.
 std::string reportLine(const std::string& step, const QualityReport& quality, double ms, ReportFormat format);

@@ -5,6 +5,8 @@ namespace tarnel::batch {
 std::string usageText() {
     return R"USAGE(Usage: tarnel-batch INPUT OUTPUT [--area X,Y,W,H] [--time] [--report[=json]]
                     [--png=auto|rgb|indexed] [--palette-out=FILE] STEP...
+       tarnel-batch --out-dir DIR [--jobs N] [--ext EXT] [--overwrite]
+                    [OPTIONS] STEP... -- INPUT...
        tarnel-batch compare INPUT [--colors N] [--dither] [--area X,Y,W,H]
                     [--sheet SHEET.png]
 
@@ -106,6 +108,31 @@ Palette files
   colours. A palette holds 1 to 256 colours; a file beyond that, or
   broken, fails the step (exit 1) with a message saying why.
 
+Many files
+  tarnel-batch --out-dir DIR ... STEP... -- INPUT... runs the steps on every
+  INPUT and writes DIR/NAME.EXT, NAME being the input's file name without
+  its extension; DIR is made when missing. The other options apply to
+  every file.
+  --out-dir DIR    the folder of the results.
+  --jobs N         files at once, 1..64 (default: one per processor). Each
+                   file in progress holds its image and the steps' working
+                   copies, within the limits of a single run, so memory
+                   use is at most N times that of the largest file alone.
+  --ext EXT        the output format of every file: png, jpg, jpeg, jp2 or
+                   bmp (default: each input's own extension).
+  --overwrite      let an output replace its own input. Without it, and
+                   always for another input, an output that is an input
+                   (the same file, also under another name or link) is
+                   refused, as are two inputs with one output.
+  A file that fails gets one line on standard error naming it; nothing is
+  written for it and the others go on. Each line of standard output and
+  standard error that does not name its input starts with the input's
+  name in quotes; a --report=json line gets it as its first member,
+  "input". On a terminal, a progress line on standard error shows
+  the files done of the total, the time left and the current file. An
+  interrupt (Ctrl+C) stops at once: the outputs already complete stay, no
+  partial output is left.
+
 Compare
   tarnel-batch compare runs every method on INPUT: uniform at the level count whose cube is
   nearest N, popularity, adaptive and refined at N (--colors, 2..256,
@@ -130,7 +157,8 @@ Output
 Exit status
   0  success (also after --help and --version)
   1  unreadable input, unwritable output, a failed step, or --png=indexed
-     or --palette-out on more than 256 colours; OUTPUT is not written
+     or --palette-out on more than 256 colours; OUTPUT is not written.
+     With --out-dir: any file failed
   2  bad arguments
 
 Examples
@@ -139,6 +167,7 @@ Examples
   tarnel-batch in.bmp out.jp2 brightness=40,clamp,equal contrast=20 count-colors
   tarnel-batch photo.jpg icon.png --report resize=64x64 quantize=popularity,16
   tarnel-batch sprite.png sprite16.png remap=console.gpl,dither --palette-out=used.hex
+  tarnel-batch --out-dir small --ext png resize=960x540 quantize=adaptive,64 -- photos/*.jpg
   tarnel-batch compare photo.jpg --colors 64 --dither --area 600,300,320,240 --sheet sheet.png
 )USAGE";
 }

@@ -26,6 +26,8 @@ int detectedWorkers() {
 // 0 = not overridden.
 int g_forcedThreads = 0;
 std::int64_t g_minWork = kParallelMinWork;
+// The calling thread's ThreadLimit.
+thread_local int t_threadLimit = kMaxWorkers;
 
 }  // namespace
 
@@ -35,7 +37,7 @@ int workerCount() {
     return n;
 }
 
-int threadsFor(std::int64_t work) { return work >= g_minWork ? workerCount() : 1; }
+int threadsFor(std::int64_t work) { return work >= g_minWork ? std::min(workerCount(), t_threadLimit) : 1; }
 
 void runTasks(int count, std::int64_t work, const std::function<void(int task)>& task) {
     if (count <= 0) return;
@@ -84,6 +86,12 @@ void parallelRows(int first, int last, std::int64_t workPerRow, const std::funct
         band(top, bottom);
     });
 }
+
+ThreadLimit::ThreadLimit(int threads) : m_previous(t_threadLimit) {
+    t_threadLimit = std::min(m_previous, std::clamp(threads, 1, kMaxWorkers));
+}
+
+ThreadLimit::~ThreadLimit() { t_threadLimit = m_previous; }
 
 ThreadingForTest::ThreadingForTest(int threads, std::int64_t minWork)
     : m_threads(g_forcedThreads), m_minWork(g_minWork) {

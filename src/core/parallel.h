@@ -37,6 +37,21 @@ void runTasks(int count, std::int64_t work, const std::function<void(int task)>&
 // row's size for the threshold, usually its width in pixels.
 void parallelRows(int first, int last, std::int64_t workPerRow, const std::function<void(int top, int bottom)>& band);
 
+// While alive, the jobs the constructing thread starts use at most `threads`
+// threads, so that a caller running several jobs side by side (the batch
+// tool's files) shares the processor among them instead of multiplying its
+// threads. Scoped to one thread; nested, the smaller limit holds.
+class ThreadLimit {
+public:
+    explicit ThreadLimit(int threads);
+    ~ThreadLimit();
+    ThreadLimit(const ThreadLimit&) = delete;
+    ThreadLimit& operator=(const ThreadLimit&) = delete;
+
+private:
+    int m_previous;
+};
+
 // While alive, jobs use exactly `threads` threads and the threshold is
 // minWork (0 splits even a 1 x 1 image). Not for use while jobs run.
 class ThreadingForTest {

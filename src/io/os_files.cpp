@@ -1,6 +1,7 @@
 #include "io/os_files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -33,13 +34,22 @@ namespace fs = std::filesystem;
 constexpr const char* kFolder = "is a folder";
 constexpr const char* kNotRegular = "is not a regular file";
 
-// The pending temporary file, as the system's path characters, kept where a
-// signal handler can read it without allocating.
-fs::path::value_type g_pending[4096];
-volatile std::sig_atomic_t g_hasPending = 0;
+// The pending temporary files, one slot per saving thread, as the system's
+// path characters, kept where a signal handler can read them without
+// allocating or locking. A slot is free, claimed by a thread (its path not
+// yet complete), pending (the path is complete) or being removed by the
+// handler, after which the process ends.
+enum SlotState : int { kSlotFree, kSlotClaimed, kSlotPending, kSlotRemoving };
+struct PendingSlot {
+    std::atomic<int> state{kSlotFree};
+    fs::path::value_type path[4096];
+};
+static_assert(ATOMIC_INT_LOCK_FREE == 2, "the signal handler needs lock-free atomics");
+PendingSlot g_pending[kMaxPendingTemporaries];
+thread_local int t_slot = -1;
 
 #ifdef _WIN32
-void removeNow() { DeleteFileW(g_pending); }
+void removeNow(const wchar_t* path) { DeleteFileW(path); }
 
 // errno for the last Windows error of a file operation, for messages made
 // with strerror.
@@ -94,7 +104,7 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
     return FALSE;  // the next handler, in the end the system's, ends the process
 }
 #else
-void removeNow() { unlink(g_pending); }
+void removeNow(const char* path) { unlink(path); }
 
 void onTerminatingSignal(int signal) {
     removePendingTemporary();
@@ -298,19 +308,63 @@ std::error_code replaceFile(const fs::path& from, const fs::path& to) {
 }
 
 void setPendingTemporary(const fs::path& path) {
-    g_hasPending = 0;
+    clearPendingTemporary();
     const auto& text = path.native();
-    if (text.size() >= sizeof g_pending / sizeof g_pending[0]) return;
-    std::memcpy(g_pending, text.c_str(), (text.size() + 1) * sizeof g_pending[0]);
-    g_hasPending = 1;
+    if (text.size() >= sizeof g_pending[0].path / sizeof g_pending[0].path[0]) return;
+    for (int i = 0; i < kMaxPendingTemporaries; ++i) {
+        int expected = kSlotFree;
+        if (!g_pending[i].state.compare_exchange_strong(expected, kSlotClaimed)) continue;
+        std::memcpy(g_pending[i].path, text.c_str(), (text.size() + 1) * sizeof g_pending[i].path[0]);
+        g_pending[i].state.store(kSlotPending, std::memory_order_release);
+        t_slot = i;
+        return;
+    }
 }
 
-void clearPendingTemporary() { g_hasPending = 0; }
+void clearPendingTemporary() {
+    if (t_slot < 0) return;
+    // A slot the handler is removing stays as it is: the process is ending.
+    int expected = kSlotPending;
+    g_pending[t_slot].state.compare_exchange_strong(expected, kSlotFree);
+    t_slot = -1;
+}
 
 void removePendingTemporary() {
-    if (!g_hasPending) return;
-    g_hasPending = 0;
-    removeNow();
+    for (PendingSlot& slot : g_pending) {
+        int expected = kSlotPending;
+        if (slot.state.compare_exchange_strong(expected, kSlotRemoving)) removeNow(slot.path);
+    }
+}
+
+bool fileKeyOf(const fs::path& path, FileKey& key) {
+#ifdef _WIN32
+    // The volume's serial number and the file's index, as the opened file
+    // reports them.
+    const HANDLE handle = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = GetFileInformationByHandle(handle, &info) != 0;
+    CloseHandle(handle);
+    if (!known) return false;
+    key.device = info.dwVolumeSerialNumber;
+    key.file = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    return true;
+#else
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return false;
+    key.device = static_cast<std::uint64_t>(info.st_dev);
+    key.file = static_cast<std::uint64_t>(info.st_ino);
+    return true;
+#endif
+}
+
+bool stderrIsTerminal() {
+#ifdef _WIN32
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(STDERR_FILENO) != 0;
+#endif
 }
 
 void removeTemporaryOnSignals() {

@@ -65,12 +65,31 @@ bool takeIdentity(std::FILE* file, const FileIdentity& identity);
 // is not replaced there.
 std::error_code replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// The temporary file of the save in progress, removed by
-// removePendingTemporary. One save at a time is tracked.
+// The temporary file of the save in progress on the calling thread,
+// removed by removePendingTemporary. Each thread tracks one save at a time;
+// up to kMaxPendingTemporaries threads can save at once (the saves of any
+// further thread are not tracked).
+inline constexpr int kMaxPendingTemporaries = 64;
 void setPendingTemporary(const std::filesystem::path& path);
 void clearPendingTemporary();
-// Safe to call from a signal handler.
+// Removes the pending temporary file of every thread. Safe to call from a
+// signal handler.
 void removePendingTemporary();
+
+// What tells a file from every other on the system: its device (volume)
+// and its number there. Names of the same file (hard links, symbolic links
+// to it, other spellings of its path) give the same key.
+struct FileKey {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    auto operator<=>(const FileKey&) const = default;
+};
+// The key of the file path names (links followed); false when it cannot be
+// had (no such file).
+bool fileKeyOf(const std::filesystem::path& path, FileKey& key);
+
+// Whether standard error is a terminal (a console on Windows).
+bool stderrIsTerminal();
 
 // For the editor and the batch tool: an interrupt, termination request or
 // hang-up removes the pending temporary file before the process ends as it

@@ -290,6 +290,47 @@ TEST(BatchParse, RemapAndPaletteOut) {
               "--palette-out given twice");
 }
 
+TEST(BatchParse, ManyFilesCommandLines) {
+    const ParseResult result = parseArguments(
+        {"--out-dir", "out", "--jobs=3", "--ext", ".PNG", "--png=rgb", "blur", "--", "a.jpg", "--b.bmp"});
+    ASSERT_TRUE(result.job) << result.error;
+    ASSERT_TRUE(result.job->many);
+    EXPECT_EQ(result.job->many->outDir, "out");
+    EXPECT_EQ(result.job->many->jobs, 3);
+    EXPECT_EQ(result.job->many->ext, "PNG");
+    EXPECT_FALSE(result.job->many->overwrite);
+    EXPECT_EQ(result.job->many->inputs, (std::vector<std::string>{"a.jpg", "--b.bmp"}));
+    ASSERT_EQ(result.job->steps.size(), 1u);
+    EXPECT_EQ(result.job->png, PngMode::Rgb);
+
+    const ParseResult defaults = parseArguments({"--overwrite", "--out-dir=o", "--", "x"});
+    ASSERT_TRUE(defaults.job) << defaults.error;
+    EXPECT_EQ(defaults.job->many->jobs, 0);  // one per processor
+    EXPECT_TRUE(defaults.job->many->ext.empty());
+    EXPECT_TRUE(defaults.job->many->overwrite);
+    EXPECT_FALSE(parseArguments({"in.png", "out.png"}).job->many);
+
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {"--out-dir", "o", "blur"},
+             {"--out-dir", "o", "--"},
+             {"--out-dir", "", "--", "a.png"},
+             {"--", "a.png"},
+             {"--jobs", "2", "--", "a.png"},
+             {"--out-dir", "o", "--jobs", "0", "--", "a.png"},
+             {"--out-dir", "o", "--jobs", "65", "--", "a.png"},
+             {"--out-dir", "o", "--ext", "txt", "--", "a.png"},
+             {"--out-dir", "o", "--ext", "a/png", "--", "a.png"},
+             {"--out-dir", "o", "--out-dir", "p", "--", "a.png"},
+             {"--out-dir", "o", "--ext", "bmp", "--png=rgb", "--", "a.png"},
+             {"--out-dir", "o", "nonsense", "--", "a.png"},
+             {"--out-dir", "o", "--palette-out=p.gpl", "--", "a.png"},
+         }) {
+        const ParseResult r = parseArguments(bad);
+        EXPECT_FALSE(r.job) << bad[bad.size() > 2 ? 2 : 0];
+        EXPECT_FALSE(r.error.empty());
+    }
+}
+
 TEST(BatchParse, OutputFormatByExtension) {
     EXPECT_EQ(outputFormatFor("a.png"), OutputFormat::Png);
     EXPECT_EQ(outputFormatFor("a.JPEG"), OutputFormat::Jpeg);

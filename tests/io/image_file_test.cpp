@@ -13,8 +13,11 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <thread>
 #endif
 
 #include "common/test_images.h"
@@ -313,6 +316,28 @@ TEST_F(ImageFile, InterruptedSaveLeavesNoTemporaryFile) {
     EXPECT_EXIT(saveThen(SIGTERM), ::testing::KilledBySignal(SIGTERM), "");
     EXPECT_EXIT(saveThen(SIGHUP), ::testing::KilledBySignal(SIGHUP), "");
     EXPECT_EXIT(saveThen(SIGXFSZ), ::testing::ExitedWithCode(0), "");
+    // Two threads saving at once (the batch tool's files): both temporary
+    // files go, the replaced file's and the new one's.
+    auto twoSavesThen = [&](int signal) {
+        os::removeTemporaryOnSignals();
+        std::atomic<int> inside{0};
+        auto save = [&](const std::string& name, bool raises) {
+            writeFileReplacing(path(name), [&](ByteSink& out) {
+                const std::string failed = encodeImage(image, ImageFormat::Png, 7, out);
+                ++inside;
+                for (int wait = 0; inside < 2 && wait < 10000; ++wait)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (raises) std::raise(signal);
+                std::this_thread::sleep_for(std::chrono::seconds(10));  // until the signal ends the process
+                return failed;
+            });
+        };
+        std::thread other(save, "keep.png", false);
+        save("new.png", true);
+        other.join();
+        std::exit(1);
+    };
+    EXPECT_EXIT(twoSavesThen(SIGINT), ::testing::KilledBySignal(SIGINT), "");
     sigaction(SIGINT, &oldInt, nullptr);
     sigaction(SIGTERM, &oldTerm, nullptr);
     sigaction(SIGHUP, &oldHup, nullptr);
