@@ -368,6 +368,7 @@ std::optional<OutputFormat> outputFormatFor(const std::string& path) {
     if (ext == "jpg" || ext == "jpeg") return OutputFormat::Jpeg;
     if (ext == "jp2") return OutputFormat::Jpeg2000;
     if (ext == "bmp") return OutputFormat::Bmp;
+    if (ext == "gif") return OutputFormat::Gif;
     return std::nullopt;
 }
 
@@ -496,7 +497,8 @@ ParseResult parseArguments(const std::vector<std::string>& args) {
     job.input = positional[0];
     job.output = positional[1];
     if (!outputFormatFor(job.output)) {
-        result.error = "cannot tell the output format of '" + job.output + "' (use .png, .jpg, .jpeg, .jp2 or .bmp)";
+        result.error =
+            "cannot tell the output format of '" + job.output + "' (use .png, .jpg, .jpeg, .jp2, .bmp or .gif)";
         return result;
     }
     if (pngSeen && outputFormatFor(job.output) != OutputFormat::Png) {

@@ -8,11 +8,13 @@ std::string usageText() {
        tarnel-batch compare INPUT [--colors N] [--dither] [--area X,Y,W,H]
                     [--sheet SHEET.png]
 
-Loads INPUT (PNG, JPEG, JPEG 2000, BMP or ICO, recognised by content),
-applies the steps in the order given and writes OUTPUT in the format of its
-extension: .png (compression 9, see --png), .jpg/.jpeg (quality 80), .jp2
-(JPEG 2000 codestream, rate 20) or .bmp. Nothing is written when anything
-fails. With no step the image is only converted.
+Loads INPUT (PNG, JPEG, JPEG 2000, BMP, ICO or GIF, recognised by content;
+of an animated GIF the first frame, with a note), applies the steps in the
+order given and writes OUTPUT in the format of its extension: .png
+(compression 9, see --png), .jpg/.jpeg (quality 80), .jp2 (JPEG 2000
+codestream, rate 20), .bmp or .gif (GIF89a of at most 256 colours; alpha
+below 128 becomes the transparent colour, the rest is opaque). Nothing is
+written when anything fails. With no step the image is only converted.
 
 Options
   --area X,Y,W,H   work only on this rectangle (image coordinates, clipped to
@@ -101,13 +103,14 @@ Output
   Standard output carries only the results of count-colors (one decimal
   number and a newline per step) and the --report lines, in step order, or
   the compare table. Standard error carries
-  errors and warnings, one line each starting "tarnel-batch: " (a damaged
-  input that loads in part is a warning), and the --time lines.
+  errors, warnings and notes, one line each starting "tarnel-batch: " (a
+  damaged input that loads in part is a warning, an animation of which only
+  the first frame loads a note), and the --time lines.
 
 Exit status
   0  success (also after --help and --version)
-  1  unreadable input, unwritable output, a failed step or --png=indexed
-     on more than 256 colours; OUTPUT is not written
+  1  unreadable input, unwritable output, a failed step, or --png=indexed
+     or a .gif OUTPUT on more than 256 colours; OUTPUT is not written
   2  bad arguments
 
 Examples
