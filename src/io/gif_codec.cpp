@@ -221,8 +221,9 @@ DecodeResult decodeGif(std::span<const std::uint8_t> data, const DecodeLimits& l
     Image image(width, height, 32, 0);
     bool anyTransparent = frameWidth < width || frameHeight < height;
     std::vector<GifPixelType> line(static_cast<std::size_t>(frameWidth));
+    const bool emptyFrame = frameWidth == 0 || frameHeight == 0;
     int rowsRead = 0;
-    for (; rowsRead < frameHeight && frameWidth > 0; ++rowsRead) {
+    for (; rowsRead < frameHeight && !emptyFrame; ++rowsRead) {
         if (DGifGetLine(gif.get(), line.data(), frameWidth) == GIF_ERROR) break;
         const int y = gif->Image.Interlace ? interlacedRow(rowsRead, frameHeight) : rowsRead;
         Color* out = image.row(top + y) + left;
@@ -235,7 +236,14 @@ DecodeResult decodeGif(std::span<const std::uint8_t> data, const DecodeLimits& l
     state.counter.stop();
 
     DecodeResult result;
-    if (rowsRead < frameHeight) {
+    if (emptyFrame) {
+        // Its data is skipped unread.
+        GifByteType* block = nullptr;
+        int codeSize = 0;
+        if (DGifGetCode(gif.get(), &codeSize, &block) == GIF_ERROR) return failure("damaged GIF image data");
+        while (block)
+            if (DGifGetCodeNext(gif.get(), &block) == GIF_ERROR) return failure("damaged GIF image data");
+    } else if (rowsRead < frameHeight) {
         // An end code before the last pixel leaves the rest of the frame
         // transparent; anything else refuses the file.
         if (gif->Error != D_GIF_ERR_EOF_TOO_SOON || state.ranOut || state.tooMuchWork)
@@ -243,13 +251,6 @@ DecodeResult decodeGif(std::span<const std::uint8_t> data, const DecodeLimits& l
         anyTransparent = true;
         result.damage = "the GIF image data ends after " + std::to_string(rowsRead) + " of " +
                         std::to_string(frameHeight) + " rows";
-    } else if (frameWidth == 0 || frameHeight == 0) {
-        // An empty frame: its data is skipped unread.
-        GifByteType* block = nullptr;
-        int codeSize = 0;
-        if (DGifGetCode(gif.get(), &codeSize, &block) == GIF_ERROR) return failure("damaged GIF image data");
-        while (block)
-            if (DGifGetCodeNext(gif.get(), &block) == GIF_ERROR) return failure("damaged GIF image data");
     }
     if (result.damage.empty() && anotherFrameFollows(gif.get())) result.note = kGifFirstFrameOnly;
     if (!anyTransparent) {

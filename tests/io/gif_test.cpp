@@ -299,6 +299,16 @@ TEST(Gif, ImageDataEndingEarlyLoadsTheRowsItHas) {
     EXPECT_EQ(early.image.depth(), 32);
     EXPECT_EQ(early.image.pixel(0, 0), rgba(255, 255, 255, 255));
     EXPECT_EQ(alphaOf(early.image.pixel(0, 1)), 0);
+
+    // A frame of no rows (its height, at byte 32, set to 0) leaves the
+    // screen transparent.
+    std::vector<std::uint8_t> empty = handCodedGif(2, {kClear, kEnd});
+    empty.at(32) = 0;
+    const DecodeResult none = decodeGif(empty);
+    ASSERT_TRUE(none.ok()) << none.message;
+    EXPECT_EQ(none.damage, "");
+    EXPECT_EQ(none.image.height(), 2);
+    EXPECT_EQ(none.image.pixel(0, 1), 0u);
 }
 
 TEST(Gif, WorkAndSizeStayWithinTheBudget) {
