@@ -191,7 +191,8 @@ DecodeResult decodeGif(std::span<const std::uint8_t> data, const DecodeLimits& l
 
     // The frame's place, read before giflib sees it: its size decides the
     // canvas, which is checked against the budget before anything is
-    // decoded.
+    // decoded (and before giflib multiplies the frame's sides in a long,
+    // 32 bits on Windows).
     if (!bytes::has(data, state.pos, 9)) {
         state.ranOut = true;
         return failure("");
