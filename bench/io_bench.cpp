@@ -1,10 +1,12 @@
 // Writing a quantized photo as a palette PNG against the RGB PNG it
-// replaces, and the method shoot-out on a 1920 x 1080 photo.
+// replaces and against a GIF, and the method shoot-out on a 1920 x 1080
+// photo.
 
 #include <benchmark/benchmark.h>
 
 #include "batch/compare.h"
 #include "bench_common.h"
+#include "io/gif_codec.h"
 #include "io/png_codec.h"
 #include "io/png_indexed.h"
 #include "quantize/palette_methods.h"
@@ -48,6 +50,12 @@ void BM_PngIndexed(benchmark::State& state) {
     encodeBench(state, [](const Image& image, ByteSink& sink) { encodeIndexedPng(image, sink); });
 }
 BENCHMARK(BM_PngIndexed)->Arg(256)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The same images as GIF, palette and indexing included.
+void BM_Gif(benchmark::State& state) {
+    encodeBench(state, [](const Image& image, ByteSink& sink) { encodeGif(image, sink); });
+}
+BENCHMARK(BM_Gif)->Arg(256)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // All sixteen methods at 256 colours, measured and sized as palette PNGs.
 void BM_CompareMethods(benchmark::State& state) {

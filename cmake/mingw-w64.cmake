@@ -4,7 +4,7 @@
 #   cmake -S . -B build-win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 #         -DTARNEL_BUILD_UI=OFF -DCMAKE_PREFIX_PATH=$HOME/.cache/tarnel-win64/prefix
 #
-# The libraries (zlib, libpng, libjpeg-turbo, OpenJPEG, GoogleTest) come from
+# The libraries (zlib, libpng, libjpeg-turbo, OpenJPEG, giflib, GoogleTest) come from
 # CMAKE_PREFIX_PATH, as built by scripts/build-windows-deps.sh. Programs are
 # linked statically, the compiler's runtime included, so that an .exe runs
 # alone. Test programs run under wine through scripts/wine-run.sh.

@@ -11,8 +11,8 @@ set(CPACK_PACKAGE_DESCRIPTION
 levels, fixed palettes, popularity, adaptive sampling, a neural network, a\n\
 refined least-error palette),\n\
 with optional dithering and a preview, then lets the remaining colours be\n\
-edited one by one. It also loads and saves PNG, JPEG, JPEG 2000 and BMP\n\
-files, pastes from the clipboard, crops, resizes, rotates, adjusts\n\
+edited one by one. It also loads and saves PNG, JPEG, JPEG 2000, BMP and\n\
+GIF files, pastes from the clipboard, crops, resizes, rotates, adjusts\n\
 brightness and contrast, blurs and applies pixel effects, with unlimited\n\
 undo.\n\
 \n\

@@ -14,6 +14,7 @@ inline DecodeLimits fuzzLimits() {
     limits.maxWorkBytes = std::uint64_t{64} << 20;
     limits.maxTiles = 1024;
     limits.maxJpegScanBlocks = std::uint64_t{1} << 22;
+    limits.maxGifClearCodes = std::uint64_t{1} << 16;
     return limits;
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes one target for a given time: fuzz/run.sh TARGET SECONDS [BUILD_DIR]
-# TARGET is a decoder name (bmp, png, jpeg, jp2, ico, image) or palette (the
-# palette file parsers). The build folder (default build-sanitize) must be
+# TARGET is a decoder name (bmp, png, jpeg, jp2, ico, gif, image) or palette
+# (the palette file parsers). The build folder (default build-sanitize) must be
 # configured with -DTARNEL_FUZZ=ON and clang.
 # New inputs go to BUILD_DIR/fuzz-work/TARGET; crashes are written to
 # fuzz/regressions/TARGET/ so that fuzz/replay.sh replays them from then on.

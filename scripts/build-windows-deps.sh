@@ -2,7 +2,7 @@
 # Builds the libraries Tarnel's core links, for 64-bit Windows with
 # MinGW-w64, from Debian's own source packages at the versions the Linux
 # build uses (those of the installed -dev packages): zlib, libpng,
-# libjpeg-turbo and OpenJPEG as static libraries, and GoogleTest from
+# libjpeg-turbo, OpenJPEG and giflib as static libraries, and GoogleTest from
 # Debian's googletest package for the test programs.
 #
 # The result goes to $TARNEL_WIN64_CACHE (default ~/.cache/tarnel-win64),
@@ -21,10 +21,10 @@ prefix="$cache/prefix"
 toolchain="$root/cmake/mingw-w64.cmake"
 jobs=$(nproc)
 # Raised when the way the libraries are built changes.
-recipe=1
+recipe=2
 
 # Source package of each library, from the -dev package the Linux build uses.
-dev_packages=(zlib1g-dev libpng-dev libjpeg62-turbo-dev libopenjp2-7-dev)
+dev_packages=(zlib1g-dev libpng-dev libjpeg62-turbo-dev libopenjp2-7-dev libgif-dev)
 declare -A version
 for dev in "${dev_packages[@]}"; do
   line=$(dpkg-query -W -f='${source:Package} ${source:Version}' "$dev")
@@ -117,6 +117,15 @@ cmake_build libjpeg-turbo "$(source_dir libjpeg-turbo)" -DENABLE_SHARED=OFF -DEN
   -DWITH_TURBOJPEG=OFF -DWITH_SIMD=ON -DREQUIRE_SIMD=ON
 cmake_build openjpeg "$(source_dir openjpeg2)" -DBUILD_SHARED_LIBS=OFF -DBUILD_STATIC_LIBS=ON \
   -DBUILD_CODEC=OFF -DBUILD_TESTING=OFF
+# giflib: its Makefile builds shared libraries and tools; the library's
+# sources alone, compiled as that Makefile does, make the static library.
+gif_src=$(source_dir giflib)
+mkdir -p "$cache/build/giflib"
+for source in dgif_lib egif_lib gifalloc gif_err gif_font gif_hash openbsd-reallocarray quantize; do
+  x86_64-w64-mingw32-gcc-posix -std=gnu99 -O2 -c "$gif_src/$source.c" -o "$cache/build/giflib/$source.o"
+done
+x86_64-w64-mingw32-ar rcs "$prefix/lib/libgif.a" "$cache/build/giflib"/*.o
+install -m 644 "$gif_src/gif_lib.h" "$prefix/include/"
 cmake_build googletest /usr/src/googletest -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
 
 echo "$stamp" >"$prefix/tarnel-deps.stamp"

@@ -35,7 +35,7 @@ got=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)
 desktop-file-validate "$prefix/share/applications/tarnel.desktop"
 grep -q '^Categories=.*Graphics;.*RasterGraphics;' "$prefix/share/applications/tarnel.desktop" ||
   fail "desktop entry lacks the Graphics and RasterGraphics categories"
-for type in image/png image/jpeg image/jp2 image/x-jp2-codestream image/bmp image/vnd.microsoft.icon; do
+for type in image/png image/jpeg image/jp2 image/x-jp2-codestream image/bmp image/vnd.microsoft.icon image/gif; do
   grep -q "^MimeType=.*$type;" "$prefix/share/applications/tarnel.desktop" || fail "desktop entry lacks $type"
 done
 appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/org.tarnel.tarnel.metainfo.xml" >/dev/null ||
@@ -76,7 +76,7 @@ listing=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\/usr\//, "", $6); prin
 [ "$(dpkg-deb -f "$deb" Section)" = graphics ] || fail "package section is not graphics"
 [ "$(dpkg-deb -f "$deb" Package)" = tarnel ] || fail "package name"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6widgets6 libpng16-16 libjpeg62-turbo libopenjp2-7 libstdc++6 qt6-qpa-plugins; do
+for lib in libqt6widgets6 libpng16-16 libjpeg62-turbo libopenjp2-7 libgif7 libstdc++6 qt6-qpa-plugins; do
   grep -q "$lib" <<<"$depends" || fail "package Depends lacks $lib: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 3 ] || fail "package description has no long text"

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
-  libpng-dev zlib1g-dev libjpeg-dev libopenjp2-7-dev
+  libpng-dev zlib1g-dev libjpeg-dev libopenjp2-7-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format-14 libclang-rt-14-dev
   fonts-liberation xvfb xauth xclip xdotool

@@ -86,8 +86,8 @@ int runJob(const Job& job, std::ostream& out, std::ostream& err) {
     };
 
     std::string error;
-    std::string damage;
-    Image image = decodeFile(job.input, error, damage);
+    std::string damage, note;
+    Image image = decodeFile(job.input, error, damage, &note);
     if (image.isNull()) {
         err << "tarnel-batch: " << describeFileError("cannot read", job.input, error) << "\n";
         return kExitFailure;
@@ -95,6 +95,7 @@ int runJob(const Job& job, std::ostream& out, std::ostream& err) {
     if (!damage.empty())
         err << "tarnel-batch: warning: \"" << job.input << "\" is damaged, the parts that could not be read are "
             << "filled in: " << damage << "\n";
+    if (!note.empty()) err << "tarnel-batch: note: \"" << job.input << "\": " << note << "\n";
     if (job.time) timeLine("decode");
 
     if (job.area && clippedArea(image, job.area).isEmpty()) {

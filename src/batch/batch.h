@@ -178,7 +178,7 @@ ParseResult parseArguments(const std::vector<std::string>& args);
 std::optional<Step> parseStep(const std::string& text, std::string& error);
 
 // Output formats chosen by the output file's extension: Png, Jpeg,
-// Jpeg2000 or Bmp, each written with the editor's save settings for it.
+// Jpeg2000, Bmp or Gif, each written with the editor's save settings for it.
 using OutputFormat = ImageFormat;
 
 // Whether the step can change colours (and so gets a --report line): the

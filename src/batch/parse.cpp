@@ -385,6 +385,7 @@ std::optional<OutputFormat> outputFormatFor(const std::string& path) {
     if (ext == "jpg" || ext == "jpeg") return OutputFormat::Jpeg;
     if (ext == "jp2") return OutputFormat::Jpeg2000;
     if (ext == "bmp") return OutputFormat::Bmp;
+    if (ext == "gif") return OutputFormat::Gif;
     return std::nullopt;
 }
 
@@ -490,7 +491,7 @@ bool setJobs(ManyFiles& many, const std::string& value, std::string& error) {
 bool setExt(ManyFiles& many, const std::string& value, std::string& error) {
     const std::string ext = !value.empty() && value[0] == '.' ? value.substr(1) : value;
     if (ext.empty() || ext.find_first_of("/\\.") != std::string::npos || !outputFormatFor("x." + ext))
-        return fail(error, "--ext must name an output format (png, jpg, jpeg, jp2 or bmp), got '" + value + "'");
+        return fail(error, "--ext must name an output format (png, jpg, jpeg, jp2, bmp or gif), got '" + value + "'");
     many.ext = ext;
     return true;
 }
@@ -636,7 +637,8 @@ ParseResult parseArguments(const std::vector<std::string>& args) {
     job.input = positional[0];
     job.output = positional[1];
     if (!outputFormatFor(job.output)) {
-        result.error = "cannot tell the output format of '" + job.output + "' (use .png, .jpg, .jpeg, .jp2 or .bmp)";
+        result.error =
+            "cannot tell the output format of '" + job.output + "' (use .png, .jpg, .jpeg, .jp2, .bmp or .gif)";
         return result;
     }
     if (pngSeen && outputFormatFor(job.output) != OutputFormat::Png) {

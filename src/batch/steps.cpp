@@ -24,13 +24,14 @@
 
 namespace tarnel::batch {
 
-Image decodeFile(const std::string& path, std::string& error, std::string& damage) {
+Image decodeFile(const std::string& path, std::string& error, std::string& damage, std::string* note) {
     LoadResult loaded = loadImageFile(path);
     if (!loaded.ok()) {
         error = loaded.message.empty() ? decodeErrorName(loaded.error) : loaded.message;
         return {};
     }
     damage = loaded.damage;
+    if (note) *note = loaded.note;
     return std::move(loaded.image);
 }
 

@@ -13,8 +13,9 @@ namespace tarnel::batch {
 
 // Decodes a file with the editor's own decoders (format recognised by
 // content). Returns a null image and sets error on failure; sets damage when
-// the file decoded only in part.
-Image decodeFile(const std::string& path, std::string& error, std::string& damage);
+// the file decoded only in part, and *note when it holds more than was
+// loaded (an animation's other frames).
+Image decodeFile(const std::string& path, std::string& error, std::string& damage, std::string* note = nullptr);
 
 // Encodes with the editor's save settings for the format (PNG as png says)
 // and writes the file atomically: on failure nothing is left at path and

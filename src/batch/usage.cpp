@@ -10,11 +10,13 @@ std::string usageText() {
        tarnel-batch compare INPUT [--colors N] [--dither] [--area X,Y,W,H]
                     [--sheet SHEET.png]
 
-Loads INPUT (PNG, JPEG, JPEG 2000, BMP or ICO, recognised by content),
-applies the steps in the order given and writes OUTPUT in the format of its
-extension: .png (compression 9, see --png), .jpg/.jpeg (quality 80), .jp2
-(JPEG 2000 codestream, rate 20) or .bmp. Nothing is written when anything
-fails. With no step the image is only converted.
+Loads INPUT (PNG, JPEG, JPEG 2000, BMP, ICO or GIF, recognised by content;
+of an animated GIF the first frame, with a note), applies the steps in the
+order given and writes OUTPUT in the format of its extension: .png
+(compression 9, see --png), .jpg/.jpeg (quality 80), .jp2 (JPEG 2000
+codestream, rate 20), .bmp or .gif (GIF89a of at most 256 colours; alpha
+below 128 becomes the transparent colour, the rest is opaque). Nothing is
+written when anything fails. With no step the image is only converted.
 
 Options
   --area X,Y,W,H   work only on this rectangle (image coordinates, clipped to
@@ -118,8 +120,8 @@ Many files
                    file in progress holds its image and the steps' working
                    copies, within the limits of a single run, so memory
                    use is at most N times that of the largest file alone.
-  --ext EXT        the output format of every file: png, jpg, jpeg, jp2 or
-                   bmp (default: each input's own extension).
+  --ext EXT        the output format of every file: png, jpg, jpeg, jp2,
+                   bmp or gif (default: each input's own extension).
   --overwrite      let an output replace its own input. Without it, and
                    always for another input, an output that is an input
                    (the same file, also under another name or link) is
@@ -151,14 +153,15 @@ Output
   Standard output carries only the results of count-colors (one decimal
   number and a newline per step) and the --report lines, in step order, or
   the compare table. Standard error carries
-  errors and warnings, one line each starting "tarnel-batch: " (a damaged
-  input that loads in part is a warning), and the --time lines.
+  errors, warnings and notes, one line each starting "tarnel-batch: " (a
+  damaged input that loads in part is a warning, an animation of which only
+  the first frame loads a note), and the --time lines.
 
 Exit status
   0  success (also after --help and --version)
   1  unreadable input, unwritable output, a failed step, or --png=indexed
-     or --palette-out on more than 256 colours; OUTPUT is not written.
-     With --out-dir: any file failed
+     --palette-out or a .gif OUTPUT on more than 256 colours; OUTPUT is not
+     written. With --out-dir: any file failed
   2  bad arguments
 
 Examples

@@ -12,6 +12,7 @@ const char* formatName(ImageFormat format) {
     case ImageFormat::Bmp: return "BMP";
     case ImageFormat::Ico: return "ICO";
     case ImageFormat::PngIndexed: return "palette PNG";
+    case ImageFormat::Gif: return "GIF";
     }
     return "unknown";
 }

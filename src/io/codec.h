@@ -18,7 +18,7 @@ namespace tarnel {
 
 // PngIndexed is written only: a palette PNG (io/png_indexed.h), which reads
 // back as Png.
-enum class ImageFormat { Png, Jpeg, Jpeg2000, Bmp, Ico, PngIndexed };
+enum class ImageFormat { Png, Jpeg, Jpeg2000, Bmp, Ico, PngIndexed, Gif };
 
 const char* formatName(ImageFormat format);
 
@@ -38,6 +38,11 @@ constexpr std::uint32_t kMaxJpeg2000Tiles = 16384;
 // all scans (about 7 seconds of decoding). The standard progression of a
 // 16384 x 16384 colour photograph makes about 60 million.
 constexpr std::uint64_t kMaxJpegScanBlocks = std::uint64_t{1} << 27;
+// A clear code in GIF image data makes giflib reset its whole code table
+// (about 0.6 microseconds); this caps them in the frame read (about 3
+// seconds of nothing else). The most wasteful real encoders send one every
+// few pixels of small images.
+constexpr std::uint64_t kMaxGifClearCodes = std::uint64_t{1} << 22;
 
 struct DecodeLimits {
     int maxSide = kMaxImageSide;
@@ -45,6 +50,7 @@ struct DecodeLimits {
     std::uint64_t maxWorkBytes = kMaxDecodeWorkBytes;
     std::uint32_t maxTiles = kMaxJpeg2000Tiles;
     std::uint64_t maxJpegScanBlocks = kMaxJpegScanBlocks;
+    std::uint64_t maxGifClearCodes = kMaxGifClearCodes;
 };
 
 enum class DecodeError {
@@ -66,6 +72,9 @@ struct DecodeResult {
     // corrupt in places): the parts the library could not read are filled
     // in, typically gray. Says what the library found.
     std::string damage;
+    // Set when the image decoded whole but the file holds more than was
+    // loaded (the other frames of an animation): says what was left out.
+    std::string note;
 
     bool ok() const { return error == DecodeError::None; }
 };

@@ -41,6 +41,8 @@ void loadChosenFile(FileCommandHost& host, FileState& state, const FileChoice& c
     else if (!loaded.damage.empty())
         host.showError(std::string(kLoadErrorTitle),
                        std::string(kDamagedFileText) + "\n\"" + choice.path + "\": " + loaded.damage);
+    else if (!loaded.note.empty())
+        host.showError(std::string(kLoadErrorTitle), "\"" + choice.path + "\": " + loaded.note);
 }
 
 void loadNamedFile(FileCommandHost& host, FileState& state, const std::string& path) {

@@ -8,7 +8,8 @@
 // or decoded, or a save that cannot be written, shows an error box naming
 // the file and the reason, and leaves the working image, the history, the
 // current file path and the status bar as they were. A damaged file that
-// decodes in part loads, and a box then says that it is damaged.
+// decodes in part loads, and a box then says that it is damaged; one of
+// which only a part was loaded (the first frame of an animation) says so.
 
 #include <string>
 

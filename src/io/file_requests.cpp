@@ -9,13 +9,14 @@
 namespace tarnel {
 namespace {
 
-constexpr std::array<SaveFilter, 6> kSaveFilters = {{
+constexpr std::array<SaveFilter, 7> kSaveFilters = {{
     {".png", ImageFormat::Png, saveQualitySetting(ImageFormat::Png)},
     {".jpg", ImageFormat::Jpeg, saveQualitySetting(ImageFormat::Jpeg)},
     {".jpeg", ImageFormat::Jpeg, saveQualitySetting(ImageFormat::Jpeg)},
     {".jp2", ImageFormat::Jpeg2000, saveQualitySetting(ImageFormat::Jpeg2000)},
     {".bmp", ImageFormat::Bmp, saveQualitySetting(ImageFormat::Bmp)},
     {".png", ImageFormat::PngIndexed, saveQualitySetting(ImageFormat::PngIndexed)},
+    {".gif", ImageFormat::Gif, saveQualitySetting(ImageFormat::Gif)},
 }};
 
 // Extensions that select a save filter, in the order they are compared.

@@ -16,7 +16,7 @@ inline constexpr std::string_view kLoadFilterList =
     "*.jpeg2000|*.jp2|*.bmp|*.bmp|all files|*.*";
 inline constexpr std::string_view kSaveFilterList =
     "image.png|*.png|image.jpg|*.jpg|image.jpeg|*.jpeg|image.jpeg2000|*.jp2|image.bmp|*.bmp|"
-    "image (indexed).png|*.png";
+    "image (indexed).png|*.png|image.gif|*.gif";
 
 inline constexpr std::string_view kLoadTitle = "Select image to process";
 inline constexpr std::string_view kSaveTitle = "Save image";

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "io/bmp_codec.h"
+#include "io/gif_codec.h"
 #include "io/ico_codec.h"
 #include "io/jp2_codec.h"
 #include "io/jpeg_codec.h"
@@ -26,6 +27,7 @@ std::optional<ImageFormat> detectFormat(std::span<const std::uint8_t> data) {
     if (isPng(data)) return ImageFormat::Png;
     if (isJpeg(data)) return ImageFormat::Jpeg;
     if (isJpeg2000(data)) return ImageFormat::Jpeg2000;
+    if (isGif(data)) return ImageFormat::Gif;
     return std::nullopt;
 }
 
@@ -39,6 +41,7 @@ DecodeResult decodeImage(std::span<const std::uint8_t> data, const DecodeLimits&
         case ImageFormat::Png: return decodePng(data, limits);
         case ImageFormat::Jpeg: return decodeJpeg(data, limits);
         case ImageFormat::Jpeg2000: return decodeJpeg2000(data, limits);
+        case ImageFormat::Gif: return decodeGif(data, limits);
         case ImageFormat::PngIndexed: break;  // never detected: it reads as Png
         }
     } catch (const std::bad_alloc&) {
@@ -59,6 +62,7 @@ std::string encodeImage(const Image& image, ImageFormat format, int qualitySetti
         case ImageFormat::Jpeg2000: return encodeJpeg2000(image, jpeg2000RateFor(qualitySetting), out);
         case ImageFormat::Bmp: return encodeBmp(image, out);
         case ImageFormat::PngIndexed: return encodeIndexedPng(image, out);
+        case ImageFormat::Gif: return encodeGif(image, out);
         case ImageFormat::Ico: break;
         }
     } catch (const std::bad_alloc&) {

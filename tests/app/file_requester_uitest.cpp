@@ -88,7 +88,7 @@ void FileRequesterTest::requestersShowTheLabelsAndKeepNothing() {
                                      QString::fromStdString(request.qtFilter), &selected),
              std::optional<QString>(holiday));
     QCOMPARE(save.labels, (QStringList{"image.png", "image.jpg", "image.jpeg", "image.jpeg2000", "image.bmp",
-                                       "image (indexed).png"}));
+                                       "image (indexed).png", "image.gif"}));
     QCOMPARE(selected, QString::fromStdString(request.filters[5]));
     QCOMPARE(save.messages, QStringList());  // "File Exists!" is the caller's question
 

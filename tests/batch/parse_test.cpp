@@ -245,7 +245,7 @@ TEST(BatchParse, CommandLines) {
     for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
              {},
              {"in.png"},
-             {"in.png", "out.gif"},
+             {"in.png", "out.tif"},
              {"in.png", "out"},
              {"in.png", "dir.png/out"},
              {"in.png", "out.png", "--area"},
@@ -337,6 +337,7 @@ TEST(BatchParse, OutputFormatByExtension) {
     EXPECT_EQ(outputFormatFor("a.jpg"), OutputFormat::Jpeg);
     EXPECT_EQ(outputFormatFor("x/y.z/a.jp2"), OutputFormat::Jpeg2000);
     EXPECT_EQ(outputFormatFor("a.bmp"), OutputFormat::Bmp);
+    EXPECT_EQ(outputFormatFor("a.Gif"), OutputFormat::Gif);
     EXPECT_FALSE(outputFormatFor("a.tif"));
     EXPECT_FALSE(outputFormatFor("x.png/a"));
 }

@@ -215,6 +215,27 @@ TEST_F(BatchRun, DamagedInputIsProcessedWithAWarning) {
     EXPECT_TRUE(fs::exists(path("out.png")));
 }
 
+TEST_F(BatchRun, GifOutputHoldsAt256ColoursAndAnAnimatedInputLoadsWithANote) {
+    EXPECT_EQ(run({path("in.png"), path("many.gif")}), kExitFailure);
+    EXPECT_NE(m_err.str().find("more than 256 colours"), std::string::npos) << m_err.str();
+    EXPECT_FALSE(fs::exists(path("many.gif")));
+    ASSERT_EQ(run({path("in.png"), path("few.gif"), "quantize=adaptive,256"}), kExitOk) << m_err.str();
+    EXPECT_EQ(m_err.str(), "");
+
+    // Its image once more as a second frame: the image descriptor follows
+    // the header, the screen and its 256 colours.
+    std::vector<std::uint8_t> bytes = readFileBytes(path("few.gif")).bytes;
+    ASSERT_EQ(bytes.at(13 + 3 * 256), 0x2C);
+    bytes.pop_back();  // the trailer
+    bytes.insert(bytes.end(), bytes.begin() + 13 + 3 * 256, bytes.end());
+    bytes.push_back(0x3B);
+    std::ofstream(path("two.gif"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_EQ(run({path("two.gif"), path("first.png")}), kExitOk) << m_err.str();
+    EXPECT_EQ(m_err.str(), "tarnel-batch: note: \"" + path("two.gif") +
+                               "\": the file is an animation: only its first frame was loaded\n");
+}
+
 TEST_F(BatchRun, FoldersAndDevicesAreRefusedAtOnce) {
     EXPECT_EQ(run({m_dir.string(), path("out.png")}), kExitFailure);
     EXPECT_EQ(m_err.str(), "tarnel-batch: \"" + m_dir.string() + "\" is a folder\n");

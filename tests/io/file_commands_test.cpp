@@ -136,6 +136,35 @@ TEST_F(FileCommands, DamagedFileLoadsThenSaysSo) {
     EXPECT_NE(m_host.errors[0].find("cut.jpg"), std::string::npos);
 }
 
+TEST_F(FileCommands, GifSavesUpTo256ColoursAndAnAnimationLoadsWithANote) {
+    m_host.working = test::randomImage(20, 20, 24, 5);
+    m_host.nextChoice = {path("many"), 6};  // "image.gif"
+    runSaveCommand(m_host, m_state);
+    ASSERT_EQ(m_host.errors.size(), 1u);
+    EXPECT_NE(m_host.errors[0].find("more than 256 colours"), std::string::npos) << m_host.errors[0];
+    EXPECT_FALSE(fs::exists(path("many.gif")));
+
+    m_host.working = Image(4, 3, 24, rgb(1, 2, 3));
+    m_host.nextChoice = {path("one"), 6};
+    runSaveCommand(m_host, m_state);
+    EXPECT_EQ(m_host.path, path("one.gif"));
+    // The frame once more after the first (header, screen, two colours).
+    std::vector<std::uint8_t> bytes = readFileBytes(path("one.gif")).bytes;
+    ASSERT_EQ(bytes.at(13 + 3 * 2), 0x2C);
+    bytes.pop_back();
+    bytes.insert(bytes.end(), bytes.begin() + 13 + 3 * 2, bytes.end());
+    bytes.push_back(0x3B);
+    std::ofstream(path("two.gif"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    m_host.working = Image();
+    m_host.nextChoice = {path("two.gif"), 0};
+    runLoadCommand(m_host, m_state);
+    EXPECT_TRUE(m_host.working == Image(4, 3, 24, rgb(1, 2, 3)));
+    ASSERT_EQ(m_host.errors.size(), 2u);
+    EXPECT_EQ(m_host.errors[1],
+              "Load image|\"" + path("two.gif") + "\": the file is an animation: only its first frame was loaded");
+}
+
 TEST_F(FileCommands, SaveWritesTheFiltersFormatAndUpdatesTheStatus) {
     m_host.nextChoice = {path("holiday.bmp"), 0};  // "image.png" selected
     runSaveCommand(m_host, m_state);

@@ -55,7 +55,7 @@ TEST(FileRequests, FilterListsInQtSyntax) {
     EXPECT_EQ(load[5], "all files (*)");  // every file, also one without a dot
     EXPECT_EQ(joinQtFilters(qtFilters(kSaveFilterList)),
               "image.png (*.png);;image.jpg (*.jpg);;image.jpeg (*.jpeg);;image.jpeg2000 (*.jp2);;image.bmp (*.bmp);;"
-              "image (indexed).png (*.png)");
+              "image (indexed).png (*.png);;image.gif (*.gif)");
 }
 
 TEST(FileRequests, LoadOpensInTheRememberedFolderThenFollowsTheLastChoice) {
@@ -108,6 +108,8 @@ TEST(FileRequests, SavePathTakesTheFiltersExtension) {
     EXPECT_EQ(saveFilter(1).qualitySetting, 8);
     EXPECT_EQ(saveFilter(4).format, ImageFormat::Bmp);
     EXPECT_EQ(savePathFor("C:\\x\\poster.bmp", 5), "C:\\x\\poster.png");
+    EXPECT_EQ(savePathFor("C:\\x\\poster.bmp", 6), "C:\\x\\poster.gif");
+    EXPECT_EQ(saveFilter(6).format, ImageFormat::Gif);
     EXPECT_EQ(saveFilter(5).format, ImageFormat::PngIndexed);
 }
 
