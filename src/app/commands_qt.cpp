@@ -5,6 +5,7 @@
 #include "adjust/brightness_contrast_window.h"
 #include "adjust/histogram_window.h"
 #include "app/app_context_qt.h"
+#include "app/clipboard_commands_qt.h"
 #include "app/command_ids.h"
 #include "app/dispatch.h"
 #include "app/editor.h"
@@ -30,18 +31,18 @@ namespace {
 // --- commands of the shell, the history and the canvas ------------------------
 void fitWindowCommand(AppContext& context) {
     if (context.hasWindow() && context.window().windowState() != Qt::WindowNoState) context.window().showNormal();
-    context.editor().setWindowState(kWindowNormal);
-    context.editor().fitWindowToImage(kSlotWorking);
+    context.editor().view().setWindowState(kWindowNormal);
+    context.editor().view().fitWindowToImage(kSlotWorking);
 }
 
 void mainWindowEvent(AppContext& context, WindowEvent event) {
     Editor& editor = context.editor();
     switch (event) {
     case WindowEvent::Close: context.requestQuit(); break;
-    case WindowEvent::Size: editor.layout(); break;
-    case WindowEvent::Minimise: editor.setWindowState(kWindowMinimised); break;
-    case WindowEvent::Maximise: editor.setWindowState(kWindowMaximised); break;
-    case WindowEvent::Restore: editor.setWindowState(kWindowNormal); break;
+    case WindowEvent::Size: editor.view().layout(); break;
+    case WindowEvent::Minimise: editor.view().setWindowState(kWindowMinimised); break;
+    case WindowEvent::Maximise: editor.view().setWindowState(kWindowMaximised); break;
+    case WindowEvent::Restore: editor.view().setWindowState(kWindowNormal); break;
     case WindowEvent::Show:
     case WindowEvent::Hide: break;
     }
@@ -65,14 +66,14 @@ void installCommands(AppContext& context) {
     d.set(
         kCmdFitWindow, [&c](int) { fitWindowCommand(c); }, "fit window");
     d.set(
-        kCmdToggleCursorMode, [&c](int) { c.editor().toggleCursorMode(); }, "toggle cursor mode");
+        kCmdToggleCursorMode, [&c](int) { c.editor().view().toggleCursorMode(); }, "toggle cursor mode");
     d.set(
-        kCmdSelector, [&c](int) { c.editor().setCursorMode(CursorMode::Selector); }, "selector");
+        kCmdSelector, [&c](int) { c.editor().view().setCursorMode(CursorMode::Selector); }, "selector");
     d.set(
-        kCmdMover, [&c](int) { c.editor().setCursorMode(CursorMode::Mover); }, "mover");
+        kCmdMover, [&c](int) { c.editor().view().setCursorMode(CursorMode::Mover); }, "mover");
     d.setRange(
-        kCmdNudgeLeft, kCmdGrowHeight, [&c](int id) { c.editor().nudge(static_cast<Nudge>(id - kCmdNudgeLeft)); },
-        "nudge");
+        kCmdNudgeLeft, kCmdGrowHeight,
+        [&c](int id) { c.editor().view().nudge(static_cast<Nudge>(id - kCmdNudgeLeft)); }, "nudge");
     // The tool windows bind their own commands and window events.
     installHistogramWindow(c);
     installPaletteWindow(c);
@@ -84,6 +85,7 @@ void installCommands(AppContext& context) {
     installResizeDialogs(c);
 
     // Files and clipboard.
+    installClipboardCommands(c);
     d.set(
         kCmdLoadImage, [&c](int) { loadImageCommand(c, c.files()); }, "load image");
     d.set(
@@ -101,7 +103,7 @@ void installCommands(AppContext& context) {
     d.set(
         kCmdNegative, [&c](int) { negativeCommand(c.editor()); }, "negative");
     d.set(
-        kCmdCountColors, [&c](int) { countColorsCommand(c.editor()); }, "count colors");
+        kCmdCountColors, [&c](int) { countColorsCommand(c.editor(), c.platform()); }, "count colors");
     // Orientation and crop.
     d.set(
         kCmdCrop, [&c](int) { cropCommand(c.editor()); }, "crop");

@@ -164,7 +164,8 @@ void MainWindow::runCommand(int id) {
         // The command changed nothing that stays (the editor put the working
         // image back); show it as it is and say why nothing happened.
         const Image* now = editor.images().find(kSlotWorking);
-        if (now && (now->width() != size.width || now->height() != size.height)) editor.fitWindowToImage(kSlotWorking);
+        if (now && (now->width() != size.width || now->height() != size.height))
+            editor.view().fitWindowToImage(kSlotWorking);
         else editor.redraw(kSlotWorking, true);
         m_context.platform().messageBox(kOutOfMemoryTitle, kOutOfMemoryText, MessageButtons::Ok);
     }

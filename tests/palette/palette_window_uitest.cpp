@@ -111,7 +111,7 @@ void PaletteWindowTest::toggledByBothCommandsAndTheCloseBox() {
 void PaletteWindowTest::keptEditIsOneUndoState() {
     Editor& editor = m_context->editor();
     QtPlatform& platform = m_context->platform();
-    const Image before = editor.working();
+    const Image before = editor.document().working();
     m_context->dispatch().run(kCmdPalette);
     QVERIFY(QTest::qWaitForWindowExposed(window()));
     platform.setColorAnswerer([](Color initial) { return std::optional<Color>(initial == kBlue ? 0x00FF00 : 0); });
@@ -121,11 +121,11 @@ void PaletteWindowTest::keptEditIsOneUndoState() {
     platform.setMessageAnswerer({});
 
     QCOMPARE(platform.asked().back().text, std::string("Do you wish to keep this color?"));
-    QCOMPARE(editor.working().pixel(350, 150), 0x00FF00u);
-    QCOMPARE(editor.history().size(), 2);
+    QCOMPARE(editor.document().working().pixel(350, 150), 0x00FF00u);
+    QCOMPARE(editor.document().history().size(), 2);
     QCOMPARE(shownAt(50, 250), 0x00FF00u);
     m_context->dispatch().run(kCmdUndo);
-    QCOMPARE(editor.working(), before);
+    QCOMPARE(editor.document().working(), before);
     QCOMPARE(shownAt(50, 250), kBlue);
 }
 
