@@ -48,13 +48,9 @@ void mainWindowEvent(AppContext& context, WindowEvent event) {
     }
 }
 
-}  // namespace
-
-void installCommands(AppContext& context) {
-    Dispatch& d = context.dispatch();
-    AppContext& c = context;
-
-    // The shell, history, view and canvas.
+// The shell, history, view and canvas.
+void installShellCommands(AppContext& c) {
+    Dispatch& d = c.dispatch();
     d.set(
         kCmdRevert, [&c](int) { c.editor().revert(); }, "revert");
     d.set(
@@ -74,24 +70,16 @@ void installCommands(AppContext& context) {
     d.setRange(
         kCmdNudgeLeft, kCmdGrowHeight,
         [&c](int id) { c.editor().view().nudge(static_cast<Nudge>(id - kCmdNudgeLeft)); }, "nudge");
-    // The tool windows bind their own commands and window events.
-    installHistogramWindow(c);
-    installPaletteWindow(c);
-    installQuantizeWindow(c);
-    installBrightContrastWindow(c);
-    installTwoColorsWindow(c);
-    installHelpWindow(c);
-    installNewImageCommands(c);
-    installResizeDialogs(c);
 
-    // Files and clipboard.
-    installClipboardCommands(c);
-    d.set(
-        kCmdLoadImage, [&c](int) { loadImageCommand(c, c.files()); }, "load image");
-    d.set(
-        kCmdSaveImage, [&c](int) { saveImageCommand(c, c.files()); }, "save image");
-    // Paste floating section floats the clipboard; Add text floats its text.
-    installAddText(c, installFloatingPlacement(c));
+    // 16 and 43..46 are read only by the floating-section placement while it
+    // runs; 36 and 37 carry nothing.
+
+    d.setWindowHandler(kWindowMain, [&c](WindowEvent event) { mainWindowEvent(c, event); });
+}
+
+// The one-shot image commands, each beside its pixels.
+void installImageCommands(AppContext& c) {
+    Dispatch& d = c.dispatch();
     // Effects.
     d.set(
         kCmdGaussianBlur, [&c](int) { gaussianBlurCommand(c.editor()); }, "gaussian blur");
@@ -117,11 +105,34 @@ void installCommands(AppContext& context) {
         kCmdRotateRight, [&c](int) { rotateRightCommand(c.editor()); }, "rotate right");
     d.set(
         kCmdRotateLeft, [&c](int) { rotateLeftCommand(c.editor()); }, "rotate left");
+}
 
-    // 16 and 43..46 are read only by the floating-section placement while it
-    // runs; 36 and 37 carry nothing.
+}  // namespace
 
-    d.setWindowHandler(kWindowMain, [&c](WindowEvent event) { mainWindowEvent(c, event); });
+void installCommands(AppContext& context) {
+    Dispatch& d = context.dispatch();
+    AppContext& c = context;
+
+    installShellCommands(c);
+    // The tool windows bind their own commands and window events.
+    installHistogramWindow(c);
+    installPaletteWindow(c);
+    installQuantizeWindow(c);
+    installBrightContrastWindow(c);
+    installTwoColorsWindow(c);
+    installHelpWindow(c);
+    installNewImageCommands(c);
+    installResizeDialogs(c);
+
+    // Files and clipboard.
+    installClipboardCommands(c);
+    d.set(
+        kCmdLoadImage, [&c](int) { loadImageCommand(c, c.files()); }, "load image");
+    d.set(
+        kCmdSaveImage, [&c](int) { saveImageCommand(c, c.files()); }, "save image");
+    // Paste floating section floats the clipboard; Add text floats its text.
+    installAddText(c, installFloatingPlacement(c));
+    installImageCommands(c);
 }
 
 }  // namespace tarnel
