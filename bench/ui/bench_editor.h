@@ -32,7 +32,7 @@ public:
         Editor& editor = context->editor();
         editor.images().put(kSlotWorking, benchPhoto(24));
         editor.resetHistory();
-        editor.fitWindowToImage(kSlotWorking);
+        editor.view().fitWindowToImage(kSlotWorking);
         context->window().canvas()->installEventFilter(&m_watch);
         QCoreApplication::processEvents();
     }

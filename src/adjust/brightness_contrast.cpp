@@ -144,6 +144,8 @@ inline __m128i packPixels(__m128i r, __m128i g, __m128i b, __m128i original) {
     return _mm_unpacklo_epi8(pairs, _mm_srli_si128(pairs, 8));
 }
 
+// Kept whole although over 60 lines: every step of the loop uses the
+// vectors loaded once at the top, which helpers would take eight at a time.
 template <BrightnessLimit Limit, bool Ratio, bool AllOn>
 void brightenRowSse2(Color* p, int n, int b, const int* amounts, Enables on) {
     const __m128i byte = _mm_set1_epi32(0xFF);
@@ -242,6 +244,7 @@ TARNEL_TARGET_AVX2 inline __m256i packPixels8(__m256i r, __m256i g, __m256i b, _
     return _mm256_unpacklo_epi8(pairs, _mm256_srli_si256(pairs, 8));
 }
 
+// Kept whole as brightenRowSse2 is, of which it is the 8-lane twin.
 template <BrightnessLimit Limit, bool Ratio, bool AllOn>
 TARNEL_TARGET_AVX2 void brightenRowAvx2(Color* p, int n, int b, const int* amounts, Enables on) {
     const __m256i byte = _mm256_set1_epi32(0xFF);

@@ -27,7 +27,7 @@ constexpr const char* kFallbackIconTheme = "Adwaita";
 AppContext::AppContext()
     : m_editor(std::make_unique<Editor>(m_platform)), m_quitHandler([] { QCoreApplication::exit(0); }) {
     m_platform.setEventHandler([this](const CustomEvent& event) { handleCoreEvent(event); });
-    m_editor->setRefreshHook([this] { refreshTools(); });
+    m_editor->view().setRefreshHook([this] { refreshTools(); });
     installCommands(*this);
 }
 
@@ -64,7 +64,7 @@ bool AppContext::start() {
     m_editor->drawStartupImage();
     m_window->setLayoutEnabled(true);
 
-    switch (m_editor->windowState()) {
+    switch (m_editor->view().windowState()) {
     case kWindowMaximised: m_window->showMaximized(); break;
     case kWindowMinimised: m_window->showMinimized(); break;
     default: m_window->show(); break;
@@ -120,7 +120,7 @@ void AppContext::handleCoreEvent(const CustomEvent& event) {
         if (m_window) m_window->showPopup();
         return;
     }
-    m_editor->handleCustomEvent(event);
+    m_editor->view().handleCustomEvent(event);
 }
 
 }  // namespace tarnel

@@ -37,7 +37,7 @@ CanvasWidget::CanvasWidget(Editor& editor, QWidget* parent) : QWidget(parent), m
 }
 
 void CanvasWidget::canvasChanged(const Rect& r) {
-    const Image& canvas = m_editor.canvasImage();
+    const Image& canvas = m_editor.view().canvasImage();
     if (canvas.isNull()) {
         m_shown = QImage();
         update();
@@ -74,12 +74,12 @@ void CanvasWidget::mousePressEvent(QMouseEvent* event) {
     MouseButton button;
     if (!toCoreButton(event->button(), button)) return;
     const QPoint p = event->position().toPoint();
-    m_editor.mousePress(button, p.x(), p.y());
+    m_editor.view().mousePress(button, p.x(), p.y());
 }
 
 void CanvasWidget::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
-    m_editor.mouseMove(p.x(), p.y());
+    m_editor.view().mouseMove(p.x(), p.y());
 }
 
 void CanvasWidget::mouseReleaseEvent(QMouseEvent* event) {
@@ -89,7 +89,7 @@ void CanvasWidget::mouseReleaseEvent(QMouseEvent* event) {
     // The popup follows a right release over the canvas only; the button
     // may have been dragged off it while the canvas held the mouse.
     if (button == MouseButton::Right && !rect().contains(p)) return;
-    m_editor.mouseRelease(button, p.x(), p.y());
+    m_editor.view().mouseRelease(button, p.x(), p.y());
 }
 
 void CanvasWidget::contextMenuEvent(QContextMenuEvent* event) {

@@ -34,13 +34,15 @@ public:
         m_context.platform().messageBox(title, text, MessageButtons::Ok);
     }
 
-    std::string currentFilePath() override { return m_context.editor().currentFilePath(); }
-    void setCurrentFilePath(const std::string& path) override { m_context.editor().setCurrentFilePath(path); }
-    void setImageName(const std::string& name) override { m_context.editor().setImageName(name); }
+    std::string currentFilePath() override { return m_context.editor().document().currentFilePath(); }
+    void setCurrentFilePath(const std::string& path) override {
+        m_context.editor().document().setCurrentFilePath(path);
+    }
+    void setImageName(const std::string& name) override { m_context.editor().document().setImageName(name); }
 
     const Image* workingImage() override {
         Editor& editor = m_context.editor();
-        return editor.hasWorking() ? &editor.working() : nullptr;
+        return editor.document().hasWorking() ? &editor.document().working() : nullptr;
     }
 
     void installLoadedImage(Image image) override {
@@ -48,8 +50,8 @@ public:
         editor.images().put(kSlotWorking, std::move(image));
         editor.resetHistory();
         // Mover mode detaches the selection.
-        editor.setCursorMode(CursorMode::Mover);
-        editor.fitWindowToImage(kSlotWorking);
+        editor.view().setCursorMode(CursorMode::Mover);
+        editor.view().fitWindowToImage(kSlotWorking);
     }
 
     void setFileStatus(const std::string& text) override { m_context.platform().setStatusText(0, text); }

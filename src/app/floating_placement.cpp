@@ -14,7 +14,7 @@ constexpr int kStatusField = 1;
 }  // namespace
 
 FloatingPlacement::~FloatingPlacement() {
-    if (m_editor.floating()) m_editor.setFloating(nullptr);
+    if (m_editor.view().floating()) m_editor.view().setFloating(nullptr);
 }
 
 bool FloatingPlacement::paste() {
@@ -32,19 +32,19 @@ bool FloatingPlacement::paste() {
 }
 
 bool FloatingPlacement::start(Image section) {
-    if (active() || section.isNull() || !m_editor.hasWorking()) return false;
+    if (active() || section.isNull() || !m_editor.document().hasWorking()) return false;
     if (section.depth() != 32) {
         for (std::size_t i = 0, n = section.pixelCount(); i < n; ++i) section.data()[i] |= kAlphaMask;
         section.setDepth(32);
     }
     if (m_editor.selectionActive()) {
-        m_editor.removeSelection();
-        m_editor.updateSelectionStatus();
+        m_editor.view().removeSelection();
+        m_editor.view().updateSelectionStatus();
     }
-    const ViewState& v = m_editor.view();
-    const SelectionRecord& r = m_editor.selection().record();
-    const Image& canvas = m_editor.canvasImage();
-    const Image& working = m_editor.working();
+    const ViewState& v = m_editor.view().state();
+    const SelectionRecord& r = m_editor.view().selection().record();
+    const Image& canvas = m_editor.view().canvasImage();
+    const Image& working = m_editor.document().working();
     const FloatingView view{.canvasWidth = canvas.width(),
                             .canvasHeight = canvas.height(),
                             .imageWidth = working.width(),
@@ -58,7 +58,7 @@ bool FloatingPlacement::start(Image section) {
     m_layoutPending = false;
     redraw();
     m_editor.platform().setCanvasCursor(CursorShape::SizeAll);
-    m_editor.setFloating(this);
+    m_editor.view().setFloating(this);
     if (m_section->coversImage()) place();
     return true;
 }
@@ -88,7 +88,7 @@ bool FloatingPlacement::command(int id) {
 
 void FloatingPlacement::place() {
     if (!active()) return;
-    m_section->placeInto(m_editor.working());
+    m_section->placeInto(m_editor.document().working());
     m_editor.platform().setStatusText(kStatusField, std::string());
     bool recorded = true;
     try {
@@ -120,17 +120,17 @@ void FloatingPlacement::grabRelease(MouseButton button, int, int) {
 
 void FloatingPlacement::redraw() {
     const FloatingSection& section = *m_section;
-    m_editor.drawOverWorking([&section](Image& canvas) { section.drawOnCanvas(canvas); });
+    m_editor.view().drawOverWorking([&section](Image& canvas) { section.drawOnCanvas(canvas); });
     m_editor.platform().setStatusText(kStatusField, section.statusText());
 }
 
 void FloatingPlacement::finish() {
-    m_editor.setFloating(nullptr);
+    m_editor.view().setFloating(nullptr);
     m_section.reset();
-    m_editor.resetCanvasCursor();
+    m_editor.view().resetCanvasCursor();
     if (m_layoutPending) {
         m_layoutPending = false;
-        m_editor.layout();
+        m_editor.view().layout();
     } else {
         m_editor.redraw(kSlotWorking, false);
     }

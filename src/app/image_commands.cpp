@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/editor.h"
+#include "document/slots.h"
 #include "quantize/color_count.h"
 
 namespace tarnel {
@@ -14,19 +14,20 @@ constexpr const char* kUniqueColorsTitle = "Unique colors";
 
 }  // namespace
 
-int countColorsCommand(Editor& editor) {
-    if (!editor.hasWorking()) return -1;
+int countColorsCommand(Workspace& workspace, Platform& platform) {
+    const Image* working = workspace.images().find(kSlotWorking);
+    if (!working) return -1;
     int count = 0;
-    std::optional<LongWork> counting(std::in_place, editor.platform());
-    if (editor.selection().active()) {
-        TemporarySlot copy(editor.images());
-        if (!editor.grabSelection(copy.slot())) return -1;
-        count = countColors(*editor.images().find(copy.slot()));
+    std::optional<LongWork> counting(std::in_place, platform);
+    if (workspace.selectionActive()) {
+        TemporarySlot copy(workspace.images());
+        if (!workspace.grabSelection(copy.slot())) return -1;
+        count = countColors(*workspace.images().find(copy.slot()));
     } else {
-        count = countColors(editor.working());
+        count = countColors(*working);
     }
     counting.reset();
-    editor.platform().messageBox(kUniqueColorsTitle, std::to_string(count), MessageButtons::Ok);
+    platform.messageBox(kUniqueColorsTitle, std::to_string(count), MessageButtons::Ok);
     return count;
 }
 

@@ -11,10 +11,11 @@
 // The other image commands live beside their pixels: transform/
 // transform_commands.h and effects/effect_commands.h.
 
+#include "app/platform.h"
+#include "document/workspace.h"
+
 namespace tarnel {
 
-class Editor;
-
-int countColorsCommand(Editor& editor);
+int countColorsCommand(Workspace& workspace, Platform& platform);
 
 }  // namespace tarnel

@@ -124,6 +124,7 @@ void MainWindow::build() {
     buildPopupMenu();
     buildShortcuts();
     buildCanvas();
+    updateActions();
 }
 
 void MainWindow::buildStatusBar() {
@@ -149,8 +150,7 @@ void MainWindow::buildFonts() {
 QAction* MainWindow::commandAction(const QString& text, int id, QObject* parent) {
     auto* action = new QAction(text, parent);
     action->setData(id);
-    // A command without a handler shows, disabled.
-    action->setEnabled(m_context.dispatch().hasHandler(id));
+    m_commandActions.push_back(action);
     connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
     return action;
 }
@@ -175,7 +175,8 @@ void MainWindow::runCommand(int id) {
         // The command changed nothing that stays (the editor put the working
         // image back); show it as it is and say why nothing happened.
         const Image* now = editor.images().find(kSlotWorking);
-        if (now && (now->width() != size.width || now->height() != size.height)) editor.fitWindowToImage(kSlotWorking);
+        if (now && (now->width() != size.width || now->height() != size.height))
+            editor.view().fitWindowToImage(kSlotWorking);
         else editor.redraw(kSlotWorking, true);
         m_context.platform().messageBox(kOutOfMemoryTitle, kOutOfMemoryText, MessageButtons::Ok);
     }
@@ -266,9 +267,6 @@ void MainWindow::buildToolBar() {
         m_toolBar->addAction(action);
         m_toolbarActions[id] = action;
     }
-    // The undo history enables these once there is something to undo or redo.
-    setToolbarEnabled(kCmdUndo, false);
-    setToolbarEnabled(kCmdRedo, false);
 }
 
 void MainWindow::buildPopupMenu() {
@@ -312,24 +310,41 @@ QAction* MainWindow::toolbarAction(int id) const {
     return it == m_toolbarActions.end() ? nullptr : it->second;
 }
 
-void MainWindow::setToolbarEnabled(int id, bool enabled) {
-    if (QAction* action = toolbarAction(id)) action->setEnabled(enabled);
+namespace {
+
+// The menu command of a toggle: the toolbar's show-histogram and
+// show-palette buttons go with the Histogram and Palette menu items.
+int toggleMenuId(int id) {
+    if (id == kCmdShowHistogram) return kCmdHistogram;
+    if (id == kCmdShowPalette) return kCmdPalette;
+    return id;
+}
+
+}  // namespace
+
+void MainWindow::setHistoryAvailable(bool undo, bool redo) {
+    m_undoAvailable = undo;
+    m_redoAvailable = redo;
+    updateActions();
 }
 
 void MainWindow::setToggleState(int id, bool on) {
-    int menuId = id;
-    int toolId = id;
-    if (id == kCmdHistogram || id == kCmdShowHistogram) {
-        menuId = kCmdHistogram;
-        toolId = kCmdShowHistogram;
-    } else if (id == kCmdPalette || id == kCmdShowPalette) {
-        menuId = kCmdPalette;
-        toolId = kCmdShowPalette;
-    }
-    if (QAction* action = toolbarAction(toolId)) action->setChecked(on);
-    const auto it = m_checkableMenuItems.find(menuId);
-    if (it != m_checkableMenuItems.end()) {
-        for (QAction* action : it->second) action->setChecked(on);
+    m_toggles[toggleMenuId(id)] = on;
+    updateActions();
+}
+
+void MainWindow::updateActions() {
+    const Dispatch& dispatch = m_context.dispatch();
+    for (QAction* action : m_commandActions) {
+        const int id = action->data().toInt();
+        bool enabled = dispatch.hasHandler(id);
+        if (action == toolbarAction(kCmdUndo)) enabled = enabled && m_undoAvailable;
+        if (action == toolbarAction(kCmdRedo)) enabled = enabled && m_redoAvailable;
+        action->setEnabled(enabled);
+        if (action->isCheckable()) {
+            const auto it = m_toggles.find(toggleMenuId(id));
+            action->setChecked(it != m_toggles.end() && it->second);
+        }
     }
 }
 

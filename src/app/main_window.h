@@ -45,10 +45,16 @@ public:
 
     // Toolbar buttons by command id (nullptr for an id without a button).
     QAction* toolbarAction(int id) const;
-    void setToolbarEnabled(int id, bool enabled);
-    // The histogram (35/47) and palette (38/49) toggles: sets the toolbar
-    // button and the checkable menu item of the same command together.
+    // The state the actions show; each setter ends in updateActions().
+    // The toolbar's Undo and Redo follow the history.
+    void setHistoryAvailable(bool undo, bool redo);
+    // The histogram (35/47) and palette (38/49) toggles: the toolbar button
+    // and the checkable menu items of the same command go together.
     void setToggleState(int id, bool on);
+    // Sets every command action's enabled and checked state: enabled when
+    // its command has a handler (the toolbar's Undo and Redo also when the
+    // history has a step), checked when its toggle is on.
+    void updateActions();
 
     void setStatusText(int field, const QString& text);
     QString statusText(int field) const;
@@ -98,6 +104,10 @@ private:
     CanvasWidget* m_canvas = nullptr;
     std::map<int, QAction*> m_toolbarActions;
     std::map<int, std::vector<QAction*>> m_checkableMenuItems;
+    std::vector<QAction*> m_commandActions;  // menus, popup and toolbar
+    bool m_undoAvailable = false;
+    bool m_redoAvailable = false;
+    std::map<int, bool> m_toggles;  // by menu command id
     std::vector<std::pair<QKeySequence, int>> m_shortcutTable;
     bool m_layoutEnabled = false;
 };

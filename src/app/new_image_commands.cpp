@@ -17,12 +17,12 @@ constexpr int kCopyNoticeHeight = 30;
 
 void makeWorkingImage(Editor& editor, Image image) {
     editor.images().put(kSlotWorking, std::move(image));
-    editor.setImageName(std::string(kNewImageName));
-    editor.setCurrentFilePath(folderPart(editor.currentFilePath()) + std::string(kNewImageName));
+    editor.document().setImageName(std::string(kNewImageName));
+    editor.document().setCurrentFilePath(folderPart(editor.document().currentFilePath()) + std::string(kNewImageName));
     // Mover mode detaches the selection; the fit lays the view out afresh,
     // pan offsets 0.
-    editor.setCursorMode(CursorMode::Mover);
-    editor.fitWindowToImage(kSlotWorking);
+    editor.view().setCursorMode(CursorMode::Mover);
+    editor.view().fitWindowToImage(kSlotWorking);
     editor.resetHistory();
 }
 
@@ -51,21 +51,22 @@ bool pasteNewImageCommand(Editor& editor) {
     return false;
 }
 
-CopyResult copyCommand(Editor& editor) {
-    if (!editor.hasWorking()) return CopyResult::Nothing;
+CopyResult copyCommand(Workspace& workspace, Platform& platform) {
+    ImageTable& images = workspace.images();
+    const Image* working = images.find(kSlotWorking);
+    if (!working) return CopyResult::Nothing;
     bool written = false;
-    if (editor.selectionActive()) {
-        ImageTable& images = editor.images();
+    if (workspace.selectionActive()) {
         const int slot = images.add(Image());
-        if (editor.grabSelection(slot)) written = editor.platform().setClipboardImage(*images.find(slot));
+        if (workspace.grabSelection(slot)) written = platform.setClipboardImage(*images.find(slot));
         const bool grabbed = images.exists(slot);
         images.free(slot);
         if (!grabbed) return CopyResult::Nothing;
     } else {
-        written = editor.platform().setClipboardImage(editor.working());
+        written = platform.setClipboardImage(*working);
     }
     if (written) return CopyResult::Copied;
-    editor.platform().messageBox(std::string(kCopyErrorTitle), std::string(kCopyErrorText), MessageButtons::Ok);
+    platform.messageBox(std::string(kCopyErrorTitle), std::string(kCopyErrorText), MessageButtons::Ok);
     return CopyResult::Failed;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // New image (command 17, after its dialog's OK), Paste as new image (15) and
 // Copy (13) on the editor's document, free of any window system. The dialog
-// and the copy notice are the Qt layer's (io/new_image_dialog.h).
+// and the copy notice are the Qt layer's (io/new_image_dialog.h,
+// app/clipboard_commands_qt.h).
 //
 // New image and Paste as new image make the image the working image and the
 // new source image: name "NewImage", current file path its folder followed
@@ -11,7 +12,9 @@
 
 #include <string_view>
 
+#include "app/platform.h"
 #include "core/image.h"
+#include "document/workspace.h"
 #include "io/new_image.h"
 
 namespace tarnel {
@@ -41,7 +44,7 @@ enum class CopyResult {
 
 // Copy: the selected part of the view (as grabbed) with an active selection,
 // else the whole working image, onto the clipboard.
-CopyResult copyCommand(Editor& editor);
+CopyResult copyCommand(Workspace& workspace, Platform& platform);
 
 // Where the "copied to clipboard." notice shows, in screen coordinates: 200 x
 // 30 at (frame left + image width / 2 + 30, frame top + image height / 2 - 15),

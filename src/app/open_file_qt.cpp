@@ -62,7 +62,7 @@ private:
 bool mayStartLoad(AppContext& context) {
     return context.hasWindow() && QApplication::activeModalWidget() == nullptr &&
            context.dispatch().currentCommand() < 0 && !context.dispatch().hasInterceptor() &&
-           !context.editor().floating();
+           !context.editor().view().floating();
 }
 
 bool openImageFile(AppContext& context, const std::string& path) {

@@ -45,7 +45,7 @@ struct ClipboardImage {
 enum class MessageAnswer { Ok, Yes, No };
 
 // An event the core puts into the main queue; the Qt layer hands it back to
-// Editor::handleCustomEvent() in queue order, after the current event.
+// View::handleCustomEvent() in queue order, after the current event.
 struct CustomEvent {
     int code = 0;
     int object = 0;  // e.g. the canvas number of a selection event
@@ -114,7 +114,7 @@ public:
     // Gives the keyboard focus to the view canvas.
     virtual void focusCanvas() = 0;
 
-    // The canvas image (Editor::canvasImage()) changed inside r: repaint it.
+    // The canvas image (View::canvasImage()) changed inside r: repaint it.
     virtual void updateCanvas(const Rect& r) = 0;
 
     // Status bar field 0 (file and size) or 1 (selection geometry).

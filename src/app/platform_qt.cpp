@@ -265,8 +265,7 @@ void QtPlatform::postEvent(const CustomEvent& event) { QCoreApplication::postEve
 
 void QtPlatform::setHistoryButtons(bool undoEnabled, bool redoEnabled) {
     if (!m_window) return;
-    m_window->setToolbarEnabled(kCmdUndo, undoEnabled);
-    m_window->setToolbarEnabled(kCmdRedo, redoEnabled);
+    m_window->setHistoryAvailable(undoEnabled, redoEnabled);
 }
 
 void QtPlatform::focusCanvas() {

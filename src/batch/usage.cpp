@@ -2,6 +2,7 @@
 
 namespace tarnel::batch {
 
+// One text kept whole (over 60 lines) so that it reads as the user sees it.
 std::string usageText() {
     return R"USAGE(Usage: tarnel-batch INPUT OUTPUT [--area X,Y,W,H] [--time] [--report[=json]]
                     [--png=auto|rgb|indexed] [--palette-out=FILE] STEP...

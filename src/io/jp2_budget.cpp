@@ -95,6 +95,9 @@ std::size_t walkSegments(std::span<const std::uint8_t> cs, std::size_t at, std::
 struct SizeHeader {
     std::uint32_t x0, y0, x1, y1, tileX0, tileY0, tileWidth, tileHeight;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> subsampling;  // dx, dy per component
+
+    std::uint64_t tilesX() const { return (std::uint64_t{x1} - tileX0 + tileWidth - 1) / tileWidth; }
+    std::uint64_t tilesY() const { return (std::uint64_t{y1} - tileY0 + tileHeight - 1) / tileHeight; }
 };
 
 // Records of one tile-component under one coding style.
@@ -180,27 +183,14 @@ void walkBoxes(std::span<const std::uint8_t> data, std::size_t at, std::size_t e
 
 std::uint64_t Jpeg2000Cost::totalBytes() const { return addSat(addSat(planeBytes, imageBytes), bookkeepingBytes); }
 
-DecodeResult estimateJpeg2000Cost(std::span<const std::uint8_t> data, const DecodeLimits& limits, Jpeg2000Cost& cost) {
-    cost = {};
-    Jp2Boxes boxes;
-    if (isJp2File(data)) {
-        walkBoxes(data, 0, data.size(), true, boxes);
-        if (boxes.codestream == std::string::npos)
-            return decodeFailure(DecodeError::Corrupt, "no codestream in the JP2 file");
-        if (boxes.paletteColumns > static_cast<unsigned>(kMaxJpeg2000Components))
-            return decodeFailure(DecodeError::Corrupt,
-                                 "unsupported palette of " + std::to_string(boxes.paletteColumns) + " channels");
-    } else {
-        boxes.codestream = 0;
-    }
-    constexpr std::size_t kSizFixedBytes = 2 + 2 + 2 + 2 + 8 * 4 + 2;  // SOC, SIZ, Lsiz, Rsiz, 8 sizes, Csiz
-    if (boxes.codestream > data.size() || data.size() - boxes.codestream < kSizFixedBytes)
-        return decodeFailure(DecodeError::Truncated, "the codestream header is cut short");
-    const auto cs = data.subspan(boxes.codestream);
-    if (!isJ2kCodestream(cs)) return decodeFailure(DecodeError::Corrupt, "the codestream does not start with SIZ");
+namespace {
 
-    SizeHeader siz{be32(cs, 16), be32(cs, 20), be32(cs, 8), be32(cs, 12), be32(cs, 32), be32(cs, 36),
-                   be32(cs, 24), be32(cs, 28), {}};
+// The SIZ segment at the start of the codestream cs: image and tile
+// geometry and each component's subsampling; sizEnd is where it ends.
+DecodeResult readSizeHeader(std::span<const std::uint8_t> cs, const DecodeLimits& limits, SizeHeader& siz,
+                            std::size_t& sizEnd) {
+    siz = SizeHeader{be32(cs, 16), be32(cs, 20), be32(cs, 8), be32(cs, 12), be32(cs, 32), be32(cs, 36),
+                     be32(cs, 24), be32(cs, 28), {}};
     const unsigned components = be16(cs, 40);
     if (siz.x0 >= siz.x1 || siz.y0 >= siz.y1 || siz.tileWidth == 0 || siz.tileHeight == 0 || siz.tileX0 > siz.x0 ||
         siz.tileY0 > siz.y0)
@@ -208,14 +198,13 @@ DecodeResult estimateJpeg2000Cost(std::span<const std::uint8_t> data, const Deco
     const std::int64_t width = std::int64_t{siz.x1} - siz.x0, height = std::int64_t{siz.y1} - siz.y0;
     if (std::string why = checkImageSize(width, height, limits); !why.empty())
         return decodeFailure(DecodeError::TooLarge, why);
-    const std::uint64_t tilesX = (std::uint64_t{siz.x1} - siz.tileX0 + siz.tileWidth - 1) / siz.tileWidth;
-    const std::uint64_t tilesY = (std::uint64_t{siz.y1} - siz.tileY0 + siz.tileHeight - 1) / siz.tileHeight;
-    if (tilesX * tilesY > limits.maxTiles)
-        return decodeFailure(DecodeError::TooLarge, std::to_string(tilesX * tilesY) + " tiles exceed the limit of " +
-                                                        std::to_string(limits.maxTiles));
+    const std::uint64_t tiles = siz.tilesX() * siz.tilesY();
+    if (tiles > limits.maxTiles)
+        return decodeFailure(DecodeError::TooLarge,
+                             std::to_string(tiles) + " tiles exceed the limit of " + std::to_string(limits.maxTiles));
     if (components < 1 || components > static_cast<unsigned>(kMaxJpeg2000Components))
         return decodeFailure(DecodeError::Corrupt, "unsupported number of components " + std::to_string(components));
-    const std::size_t sizEnd = 4 + be16(cs, 4);
+    sizEnd = 4 + be16(cs, 4);
     if (sizEnd < 42 + 3 * std::size_t{components} || cs.size() < sizEnd)
         return decodeFailure(DecodeError::Truncated, "the codestream header is cut short");
     for (unsigned c = 0; c < components; ++c) {
@@ -223,13 +212,13 @@ DecodeResult estimateJpeg2000Cost(std::span<const std::uint8_t> data, const Deco
         if (dx == 0 || dy == 0) return decodeFailure(DecodeError::Corrupt, "unsupported component layout");
         siz.subsampling.emplace_back(dx, dy);
     }
-    cost.pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
-    cost.imageBytes = cost.pixels * sizeof(Color);
+    return {};
+}
 
-    // The main header's coding styles, then every tile-part header's.
-    const std::uint64_t tileCount = tilesX * tilesY;
-    HeaderStyles main;
-    std::vector<HeaderStyles> tiles(static_cast<std::size_t>(tileCount));
+// The main header's coding styles, then every tile-part header's (tiles has
+// one entry per tile).
+void readCodingStyles(std::span<const std::uint8_t> cs, std::size_t sizEnd, unsigned components, HeaderStyles& main,
+                      std::vector<HeaderStyles>& tiles) {
     std::size_t at = walkSegments(cs, sizEnd, cs.size(), {0xFF90}, [&](std::uint32_t marker, auto seg) {
         readStyleSegment(marker, seg, components, main);
     });
@@ -237,7 +226,7 @@ DecodeResult estimateJpeg2000Cost(std::span<const std::uint8_t> data, const Deco
         const std::uint32_t tile = be16(cs, at + 4);
         const std::uint32_t length = be32(cs, at + 6);
         HeaderStyles ignored;
-        HeaderStyles& styles = tile < tileCount ? tiles[tile] : ignored;
+        HeaderStyles& styles = tile < tiles.size() ? tiles[tile] : ignored;
         const std::size_t end = length == 0 ? cs.size() : std::min<std::size_t>(cs.size(), at + length);
         walkSegments(cs, at + 2 + 10, end, {0xFF93},
                      [&](std::uint32_t marker, auto seg) { readStyleSegment(marker, seg, components, styles); });
@@ -246,9 +235,15 @@ DecodeResult estimateJpeg2000Cost(std::span<const std::uint8_t> data, const Deco
         if (be16(cs, at) != 0xFF90) break;
     }
     if (!main.all) main.all = CodingStyle{};  // the library refuses a missing COD; count its defaults
+}
 
+// Adds the records of every tile-component, each under the costliest style
+// that may apply to it, to cost; returns the samples of the largest tile.
+std::uint64_t countTileRecords(const SizeHeader& siz, const HeaderStyles& main, const std::vector<HeaderStyles>& tiles,
+                               Jpeg2000Cost& cost) {
+    const std::uint64_t tilesX = siz.tilesX();
     std::uint64_t tileSamples = 0;
-    for (std::uint64_t t = 0; t < tileCount; ++t) {
+    for (std::uint64_t t = 0; t < tiles.size(); ++t) {
         const std::uint64_t p = t % tilesX, q = t / tilesX;
         const std::int64_t tx0 =
             std::max<std::int64_t>(siz.tileX0 + static_cast<std::int64_t>(p * siz.tileWidth), siz.x0);
@@ -259,7 +254,7 @@ DecodeResult estimateJpeg2000Cost(std::span<const std::uint8_t> data, const Deco
         const std::int64_t ty1 =
             std::min<std::int64_t>(siz.tileY0 + static_cast<std::int64_t>((q + 1) * siz.tileHeight), siz.y1);
         std::uint64_t samples = 0;
-        for (unsigned c = 0; c < components; ++c) {
+        for (std::size_t c = 0; c < siz.subsampling.size(); ++c) {
             const auto [dx, dy] = siz.subsampling[c];
             const std::int64_t tcx0 = ceilDiv(tx0, dx), tcx1 = ceilDiv(tx1, dx);
             const std::int64_t tcy0 = ceilDiv(ty0, dy), tcy1 = ceilDiv(ty1, dy);
@@ -282,6 +277,41 @@ DecodeResult estimateJpeg2000Cost(std::span<const std::uint8_t> data, const Deco
         }
         tileSamples = std::max(tileSamples, samples);
     }
+    return tileSamples;
+}
+
+}  // namespace
+
+DecodeResult estimateJpeg2000Cost(std::span<const std::uint8_t> data, const DecodeLimits& limits, Jpeg2000Cost& cost) {
+    cost = {};
+    Jp2Boxes boxes;
+    if (isJp2File(data)) {
+        walkBoxes(data, 0, data.size(), true, boxes);
+        if (boxes.codestream == std::string::npos)
+            return decodeFailure(DecodeError::Corrupt, "no codestream in the JP2 file");
+        if (boxes.paletteColumns > static_cast<unsigned>(kMaxJpeg2000Components))
+            return decodeFailure(DecodeError::Corrupt,
+                                 "unsupported palette of " + std::to_string(boxes.paletteColumns) + " channels");
+    } else {
+        boxes.codestream = 0;
+    }
+    constexpr std::size_t kSizFixedBytes = 2 + 2 + 2 + 2 + 8 * 4 + 2;  // SOC, SIZ, Lsiz, Rsiz, 8 sizes, Csiz
+    if (boxes.codestream > data.size() || data.size() - boxes.codestream < kSizFixedBytes)
+        return decodeFailure(DecodeError::Truncated, "the codestream header is cut short");
+    const auto cs = data.subspan(boxes.codestream);
+    if (!isJ2kCodestream(cs)) return decodeFailure(DecodeError::Corrupt, "the codestream does not start with SIZ");
+
+    SizeHeader siz{};
+    std::size_t sizEnd = 0;
+    if (DecodeResult header = readSizeHeader(cs, limits, siz, sizEnd); !header.ok()) return header;
+    cost.pixels = static_cast<std::uint64_t>(siz.x1 - siz.x0) * static_cast<std::uint64_t>(siz.y1 - siz.y0);
+    cost.imageBytes = cost.pixels * sizeof(Color);
+
+    const std::uint64_t tileCount = siz.tilesX() * siz.tilesY();
+    HeaderStyles main;
+    std::vector<HeaderStyles> tiles(static_cast<std::size_t>(tileCount));
+    readCodingStyles(cs, sizEnd, static_cast<unsigned>(siz.subsampling.size()), main, tiles);
+    const std::uint64_t tileSamples = countTileRecords(siz, main, tiles, cost);
 
     std::uint64_t planeSamples = 0;
     for (const auto& [dx, dy] : siz.subsampling)

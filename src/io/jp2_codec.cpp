@@ -183,6 +183,91 @@ bool isJ2kCodestream(std::span<const std::uint8_t> data) {
            std::memcmp(data.data(), kCodestreamStart, sizeof kCodestreamStart) == 0;
 }
 
+namespace {
+
+// The colour components in order, and the alpha component if any (-1).
+struct Components {
+    std::vector<int> colour;
+    int alpha = -1;
+};
+
+// Picks the components of a decoded image; returns why it cannot be shown,
+// or nullptr.
+const char* findComponents(const opj_image_t& image, Components& out) {
+    std::vector<int>& colour = out.colour;
+    int& alpha = out.alpha;
+    for (OPJ_UINT32 i = 0; i < image.numcomps; ++i) {
+        if (!usableComponent(image.comps[i])) return "component without samples";
+        if (image.comps[i].alpha && alpha < 0) alpha = static_cast<int>(i);
+        else if (!image.comps[i].alpha) colour.push_back(static_cast<int>(i));
+    }
+    if (alpha < 0 && (colour.size() == 2 || colour.size() == 4)) {
+        alpha = colour.back();
+        colour.pop_back();
+    }
+    if (colour.empty()) return "no colour component";
+    return nullptr;
+}
+
+// The decoded samples as a w x h image, 32-bit with an alpha component.
+Image convertSamples(const opj_image_t& image, const OutputGrid& grid, const Components& components, int w, int h) {
+    const std::vector<int>& colour = components.colour;
+    const int alpha = components.alpha;
+    const bool gray = colour.size() < 3;
+    ComponentReader readers[4];
+    const int colourCount = gray ? 1 : 3;
+    for (int i = 0; i < colourCount; ++i) readers[i].setup(grid, image.comps[colour[i]], w);
+    if (alpha >= 0) readers[3].setup(grid, image.comps[alpha], w);
+    const bool sycc = !gray && image.color_space == OPJ_CLRSPC_SYCC;
+
+    Image out(w, h, alpha >= 0 ? 32 : 24, 0);
+    // The common case, 8-bit samples one per pixel, in a loop of its own:
+    // it is most of the time spent here on large images.
+    const bool direct = !sycc && readers[0].direct && (gray || (readers[1].direct && readers[2].direct)) &&
+                        (alpha < 0 || readers[3].direct);
+    auto clamp8 = [](OPJ_INT32 v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
+    for (int y = 0; y < h && direct; ++y) {
+        Color* dst = out.row(y);
+        const OPJ_INT32* r0 = readers[0].row(y);
+        const OPJ_INT32* r1 = gray ? r0 : readers[1].row(y);
+        const OPJ_INT32* r2 = gray ? r0 : readers[2].row(y);
+        const OPJ_INT32* ra = alpha >= 0 ? readers[3].row(y) : nullptr;
+        for (int x = 0; x < w; ++x) dst[x] = rgba(clamp8(r0[x]), clamp8(r1[x]), clamp8(r2[x]), ra ? clamp8(ra[x]) : 0);
+    }
+    for (int y = 0; y < h && !direct; ++y) {
+        Color* dst = out.row(y);
+        const OPJ_INT32* r0 = readers[0].row(y);
+        const OPJ_INT32* r1 = gray ? nullptr : readers[1].row(y);
+        const OPJ_INT32* r2 = gray ? nullptr : readers[2].row(y);
+        const OPJ_INT32* ra = alpha >= 0 ? readers[3].row(y) : nullptr;
+        for (int x = 0; x < w; ++x) {
+            int r, g, b;
+            if (gray) {
+                r = g = b = readers[0].value(r0, x);
+            } else if (sycc) {
+                const int maxValue = readers[0].maxValue;
+                const double yy = readers[0].raw(r0, x);
+                const double cb = readers[1].raw(r1, x) - (readers[1].maxValue + 1) / 2;
+                const double cr = readers[2].raw(r2, x) - (readers[2].maxValue + 1) / 2;
+                auto channel = [&](double v) {
+                    return readers[0].to8(static_cast<int>(std::clamp(std::nearbyint(v), 0.0, double(maxValue))));
+                };
+                r = channel(yy + 1.402 * cr);
+                g = channel(yy - 0.344136 * cb - 0.714136 * cr);
+                b = channel(yy + 1.772 * cb);
+            } else {
+                r = readers[0].value(r0, x);
+                g = readers[1].value(r1, x);
+                b = readers[2].value(r2, x);
+            }
+            dst[x] = rgba(r, g, b, ra ? readers[3].value(ra, x) : 0);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 DecodeResult decodeJpeg2000(std::span<const std::uint8_t> data, const DecodeLimits& limits) {
     const bool boxed = isJp2File(data);
     if (!boxed && !isJ2kCodestream(data)) return decodeFailure(DecodeError::UnknownFormat, "not a JPEG 2000 file");
@@ -238,75 +323,54 @@ DecodeResult decodeJpeg2000(std::span<const std::uint8_t> data, const DecodeLimi
     const std::int64_t outHeight = grid.height;
     if (!checkImageSize(outWidth, outHeight, limits).empty())
         return decodeFailure(DecodeError::Corrupt, "inconsistent decoded image");
-    // Colour components in order, and the alpha component if any.
-    std::vector<int> colour;
-    int alpha = -1;
-    for (OPJ_UINT32 i = 0; i < image.numcomps; ++i) {
-        if (!usableComponent(image.comps[i])) return decodeFailure(DecodeError::Corrupt, "component without samples");
-        if (image.comps[i].alpha && alpha < 0) alpha = static_cast<int>(i);
-        else if (!image.comps[i].alpha) colour.push_back(static_cast<int>(i));
-    }
-    if (alpha < 0 && (colour.size() == 2 || colour.size() == 4)) {
-        alpha = colour.back();
-        colour.pop_back();
-    }
-    if (colour.empty()) return decodeFailure(DecodeError::Corrupt, "no colour component");
-    const bool gray = colour.size() < 3;
-
-    const int w = static_cast<int>(outWidth);
-    const int h = static_cast<int>(outHeight);
-    ComponentReader readers[4];
-    const int colourCount = gray ? 1 : 3;
-    for (int i = 0; i < colourCount; ++i) readers[i].setup(grid, image.comps[colour[i]], w);
-    if (alpha >= 0) readers[3].setup(grid, image.comps[alpha], w);
-    const bool sycc = !gray && image.color_space == OPJ_CLRSPC_SYCC;
-
+    Components components;
+    if (const char* why = findComponents(image, components)) return decodeFailure(DecodeError::Corrupt, why);
     DecodeResult result;
-    result.image = Image(w, h, alpha >= 0 ? 32 : 24, 0);
-    // The common case, 8-bit samples one per pixel, in a loop of its own:
-    // it is most of the time spent here on large images.
-    const bool direct = !sycc && readers[0].direct && (gray || (readers[1].direct && readers[2].direct)) &&
-                        (alpha < 0 || readers[3].direct);
-    auto clamp8 = [](OPJ_INT32 v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
-    for (int y = 0; y < h && direct; ++y) {
-        Color* dst = result.image.row(y);
-        const OPJ_INT32* r0 = readers[0].row(y);
-        const OPJ_INT32* r1 = gray ? r0 : readers[1].row(y);
-        const OPJ_INT32* r2 = gray ? r0 : readers[2].row(y);
-        const OPJ_INT32* ra = alpha >= 0 ? readers[3].row(y) : nullptr;
-        for (int x = 0; x < w; ++x) dst[x] = rgba(clamp8(r0[x]), clamp8(r1[x]), clamp8(r2[x]), ra ? clamp8(ra[x]) : 0);
-    }
-    for (int y = 0; y < h && !direct; ++y) {
-        Color* dst = result.image.row(y);
-        const OPJ_INT32* r0 = readers[0].row(y);
-        const OPJ_INT32* r1 = gray ? nullptr : readers[1].row(y);
-        const OPJ_INT32* r2 = gray ? nullptr : readers[2].row(y);
-        const OPJ_INT32* ra = alpha >= 0 ? readers[3].row(y) : nullptr;
-        for (int x = 0; x < w; ++x) {
-            int r, g, b;
-            if (gray) {
-                r = g = b = readers[0].value(r0, x);
-            } else if (sycc) {
-                const int maxValue = readers[0].maxValue;
-                const double yy = readers[0].raw(r0, x);
-                const double cb = readers[1].raw(r1, x) - (readers[1].maxValue + 1) / 2;
-                const double cr = readers[2].raw(r2, x) - (readers[2].maxValue + 1) / 2;
-                auto channel = [&](double v) {
-                    return readers[0].to8(static_cast<int>(std::clamp(std::nearbyint(v), 0.0, double(maxValue))));
-                };
-                r = channel(yy + 1.402 * cr);
-                g = channel(yy - 0.344136 * cb - 0.714136 * cr);
-                b = channel(yy + 1.772 * cb);
-            } else {
-                r = readers[0].value(r0, x);
-                g = readers[1].value(r1, x);
-                b = readers[2].value(r2, x);
-            }
-            dst[x] = rgba(r, g, b, ra ? readers[3].value(ra, x) : 0);
-        }
-    }
+    result.image = convertSamples(image, grid, components, static_cast<int>(outWidth), static_cast<int>(outHeight));
     return result;
 }
+
+namespace {
+
+// One layer at rate, as many resolutions as the smaller side allows, tiles
+// of tileSide (0: the whole image in one tile).
+opj_cparameters_t encoderParameters(int w, int h, float rate, int tileSide) {
+    opj_cparameters_t parameters;
+    opj_set_default_encoder_parameters(&parameters);
+    parameters.tcp_numlayers = 1;
+    parameters.tcp_rates[0] = rate;
+    parameters.cp_disto_alloc = 1;
+    if (tileSide > 0) {
+        parameters.tile_size_on = OPJ_TRUE;
+        parameters.cp_tx0 = parameters.cp_ty0 = 0;
+        parameters.cp_tdx = parameters.cp_tdy = tileSide;
+    }
+    // The library refuses more resolutions than the smaller side can halve into.
+    int resolutions = 1;
+    while (resolutions < kMaxResolutions && (std::min(w, h) >> resolutions) > 0) ++resolutions;
+    parameters.numresolution = resolutions;
+    return parameters;
+}
+
+// The samples of the tile r of source, component after component (red,
+// green, blue and with count 4 alpha), one byte each.
+void packTile(const Image& source, const Rect& r, int count, OPJ_BYTE* out) {
+    const int tw = r.width(), th = r.height();
+    const std::size_t plane = static_cast<std::size_t>(tw) * static_cast<std::size_t>(th);
+    for (int y = 0; y < th; ++y) {
+        const Color* src = source.row(r.top + y) + r.left;
+        OPJ_BYTE* dst = out + static_cast<std::size_t>(y) * static_cast<std::size_t>(tw);
+        for (int x = 0; x < tw; ++x) {
+            const Color c = src[x];
+            dst[x] = static_cast<OPJ_BYTE>(redOf(c));
+            dst[plane + x] = static_cast<OPJ_BYTE>(greenOf(c));
+            dst[2 * plane + x] = static_cast<OPJ_BYTE>(blueOf(c));
+            if (count == 4) dst[3 * plane + x] = static_cast<OPJ_BYTE>(alphaOf(c));
+        }
+    }
+}
+
+}  // namespace
 
 std::string encodeJpeg2000(const Image& source, float rate, ByteSink& out) {
     if (source.isNull()) return "there is no image to write";
@@ -334,20 +398,7 @@ std::string encodeJpeg2000(const Image& source, float rate, ByteSink& out) {
     s.image->y1 = static_cast<OPJ_UINT32>(h);
     if (count == 4) s.image->comps[3].alpha = 1;
 
-    opj_cparameters_t parameters;
-    opj_set_default_encoder_parameters(&parameters);
-    parameters.tcp_numlayers = 1;
-    parameters.tcp_rates[0] = rate;
-    parameters.cp_disto_alloc = 1;
-    if (tiled) {
-        parameters.tile_size_on = OPJ_TRUE;
-        parameters.cp_tx0 = parameters.cp_ty0 = 0;
-        parameters.cp_tdx = parameters.cp_tdy = tileSide;
-    }
-    // The library refuses more resolutions than the smaller side can halve into.
-    int resolutions = 1;
-    while (resolutions < kMaxResolutions && (std::min(w, h) >> resolutions) > 0) ++resolutions;
-    parameters.numresolution = resolutions;
+    opj_cparameters_t parameters = encoderParameters(w, h, rate, tiled ? tileSide : 0);
 
     s.codec = opj_create_compress(OPJ_CODEC_J2K);
     s.stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_FALSE);
@@ -372,17 +423,7 @@ std::string encodeJpeg2000(const Image& source, float rate, ByteSink& out) {
             const int tw = std::min(tileSide, w - x0), th = std::min(tileSide, h - y0);
             const std::size_t plane = static_cast<std::size_t>(tw) * static_cast<std::size_t>(th);
             tile.resize(plane * static_cast<std::size_t>(count));
-            for (int y = 0; y < th; ++y) {
-                const Color* src = source.row(y0 + y) + x0;
-                OPJ_BYTE* dst = tile.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(tw);
-                for (int x = 0; x < tw; ++x) {
-                    const Color c = src[x];
-                    dst[x] = static_cast<OPJ_BYTE>(redOf(c));
-                    dst[plane + x] = static_cast<OPJ_BYTE>(greenOf(c));
-                    dst[2 * plane + x] = static_cast<OPJ_BYTE>(blueOf(c));
-                    if (count == 4) dst[3 * plane + x] = static_cast<OPJ_BYTE>(alphaOf(c));
-                }
-            }
+            packTile(source, Rect{x0, y0, x0 + tw - 1, y0 + th - 1}, count, tile.data());
             if (!opj_write_tile(s.codec, static_cast<OPJ_UINT32>(ty * tilesX + tx), tile.data(),
                                 static_cast<OPJ_UINT32>(tile.size()), s.stream))
                 return failed();

@@ -156,6 +156,50 @@ bool readHeader(ReadState* s, std::span<const std::uint8_t> data, std::uint64_t 
     return true;
 }
 
+// One decoded row of 1 (gray), 3 (RGB) or 4 (CMYK) channels into dst.
+void convertRow(const JSAMPLE* src, Color* dst, int width, int channels, bool inverted) {
+    if (channels == 1) {
+        for (int x = 0; x < width; ++x) dst[x] = rgb(src[x], src[x], src[x]);
+    } else if (channels == 3) {
+        for (int x = 0; x < width; ++x, src += 3) dst[x] = rgb(src[0], src[1], src[2]);
+    } else {
+        for (int x = 0; x < width; ++x, src += channels) {
+            int c = src[0], m = src[1], yy = src[2], k = src[3];
+            if (!inverted) {
+                c = 255 - c;
+                m = 255 - m;
+                yy = 255 - yy;
+                k = 255 - k;
+            }
+            // c, m, y, k now count ink absence: 255 is no ink.
+            dst[x] = rgb((c * k + 127) / 255, (m * k + 127) / 255, (yy * k + 127) / 255);
+        }
+    }
+}
+
+#ifdef JCS_EXTENSIONS
+// Straight into the image's rows, a few at a time; the filler byte
+// libjpeg-turbo writes is cleared while the row is still in cache. Called
+// under readPixels()'s error jump.
+void readRowsDirect(ReadState* s) {
+    j_decompress_ptr cinfo = &s->cinfo;
+    const int width = s->image.width();
+    constexpr int kRowsAtOnce = 16;
+    JSAMPROW rows[kRowsAtOnce];
+    while (cinfo->output_scanline < cinfo->output_height) {
+        const int y = static_cast<int>(cinfo->output_scanline);
+        const int n = std::min(kRowsAtOnce, s->image.height() - y);
+        for (int k = 0; k < n; ++k) rows[k] = reinterpret_cast<JSAMPROW>(s->image.row(y + k));
+        const int got = static_cast<int>(jpeg_read_scanlines(cinfo, rows, static_cast<JDIMENSION>(n)));
+        if (got == 0) break;
+        for (int k = 0; k < got; ++k) {
+            Color* row = s->image.row(y + k);
+            for (int x = 0; x < width; ++x) row[x] &= kColorMask;
+        }
+    }
+}
+#endif
+
 bool readPixels(ReadState* s) {
     if (setjmp(s->err.jump)) return false;
     j_decompress_ptr cinfo = &s->cinfo;
@@ -171,21 +215,7 @@ bool readPixels(ReadState* s) {
     const bool inverted = s->cmyk && cinfo->saw_Adobe_marker;
 #ifdef JCS_EXTENSIONS
     if (cinfo->out_color_space == JCS_EXT_RGBX) {
-        // Straight into the image's rows, a few at a time; the filler byte
-        // libjpeg-turbo writes is cleared while the row is still in cache.
-        constexpr int kRowsAtOnce = 16;
-        JSAMPROW rows[kRowsAtOnce];
-        while (cinfo->output_scanline < cinfo->output_height) {
-            const int y = static_cast<int>(cinfo->output_scanline);
-            const int n = std::min(kRowsAtOnce, s->image.height() - y);
-            for (int k = 0; k < n; ++k) rows[k] = reinterpret_cast<JSAMPROW>(s->image.row(y + k));
-            const int got = static_cast<int>(jpeg_read_scanlines(cinfo, rows, static_cast<JDIMENSION>(n)));
-            if (got == 0) break;
-            for (int k = 0; k < got; ++k) {
-                Color* row = s->image.row(y + k);
-                for (int x = 0; x < width; ++x) row[x] &= kColorMask;
-            }
-        }
+        readRowsDirect(s);
         return true;
     }
 #endif
@@ -195,25 +225,7 @@ bool readPixels(ReadState* s) {
     while (cinfo->output_scanline < cinfo->output_height) {
         const int y = static_cast<int>(cinfo->output_scanline);
         if (jpeg_read_scanlines(cinfo, buffer, 1) != 1) break;
-        const JSAMPLE* src = buffer[0];
-        Color* dst = s->image.row(y);
-        if (channels == 1) {
-            for (int x = 0; x < width; ++x) dst[x] = rgb(src[x], src[x], src[x]);
-        } else if (channels == 3) {
-            for (int x = 0; x < width; ++x, src += 3) dst[x] = rgb(src[0], src[1], src[2]);
-        } else {
-            for (int x = 0; x < width; ++x, src += channels) {
-                int c = src[0], m = src[1], yy = src[2], k = src[3];
-                if (!inverted) {
-                    c = 255 - c;
-                    m = 255 - m;
-                    yy = 255 - yy;
-                    k = 255 - k;
-                }
-                // c, m, y, k now count ink absence: 255 is no ink.
-                dst[x] = rgb((c * k + 127) / 255, (m * k + 127) / 255, (yy * k + 127) / 255);
-            }
-        }
+        convertRow(buffer[0], s->image.row(y), width, channels, inverted);
     }
     return true;
 }

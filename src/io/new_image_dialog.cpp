@@ -1,9 +1,6 @@
 #include "io/new_image_dialog.h"
 
-#include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
-#include <QTimer>
 
 #include <memory>
 #include <string>
@@ -21,7 +18,6 @@ namespace tarnel {
 namespace {
 
 constexpr const char* kTitle = "New image";
-constexpr const char* kNoticeText = "copied to clipboard.";
 
 class NewImageDialog final : public ToolDialog {
 public:
@@ -60,35 +56,11 @@ private:
     std::shared_ptr<NewImageSettings> m_settings;
 };
 
-// The notice: a frameless label over the main window that never takes the
-// focus or input and closes itself.
-void showCopyNotice(AppContext& context, QPointer<QLabel>& notice) {
-    if (notice) notice->close();
-    QWidget& window = *context.mainWidget();
-    const Image& working = context.editor().working();
-    const QPoint frame = window.frameGeometry().topLeft();
-    const Rect r = copyNoticeRect(frame.x(), frame.y(), working.width(), working.height());
-    auto* label = new QLabel(QString::fromLatin1(kNoticeText), &window,
-                             Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                                 Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
-    label->setObjectName(QStringLiteral("copyNotice"));
-    label->setAttribute(Qt::WA_DeleteOnClose);
-    label->setAttribute(Qt::WA_ShowWithoutActivating);
-    label->setAlignment(Qt::AlignCenter);
-    label->setAutoFillBackground(true);
-    label->setPalette(window.palette());
-    label->setGeometry(r.left, r.top, r.width(), r.height());
-    notice = label;
-    QTimer::singleShot(kCopyNoticeMs, label, &QWidget::close);
-    label->show();
-}
-
 }  // namespace
 
 void installNewImageCommands(AppContext& context) {
     AppContext& c = context;
     auto settings = std::make_shared<NewImageSettings>();  // until the program ends
-    auto notice = std::make_shared<QPointer<QLabel>>();
 
     c.dispatch().set(
         kCmdNewImage,
@@ -97,14 +69,6 @@ void installNewImageCommands(AppContext& context) {
             (new NewImageDialog(c, settings))->open();
         },
         "new image");
-    c.dispatch().set(
-        kCmdPasteNewImage, [&c](int) { pasteNewImageCommand(c.editor()); }, "paste new image");
-    c.dispatch().set(
-        kCmdCopy,
-        [&c, notice](int) {
-            if (copyCommand(c.editor()) == CopyResult::Copied && c.hasWindow()) showCopyNotice(c, *notice);
-        },
-        "copy");
 }
 
 }  // namespace tarnel

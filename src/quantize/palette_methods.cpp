@@ -376,63 +376,56 @@ const Palette& fixedPalette(QuantizeMethod method) {
     }
 }
 
-Palette popularityPalette(const Image& image, const Rect& area, int limit) {
-    const Rect clipped = clippedArea(image, area);
-    if (clipped.isEmpty()) return {};
-    const bool wholeImage = clipped == image.rect();
-    const int k = std::min(std::clamp(limit, kPaletteMinColors, kMethodMaxColors), countColors(image));
+namespace {
 
-    // Every pre-reduction keeps at most the top four bits of each channel,
-    // so one histogram over those bits serves all three levels.
-    std::vector<std::uint64_t> bins(kCodeCount, 0);
-    for (int y = clipped.top; y <= clipped.bottom; ++y) {
-        const Color* row = image.row(y);
-        for (int x = clipped.left; x <= clipped.right; ++x) ++bins[binOf(row[x])];
-    }
+// The distinct colours of the image once the area's colours are reduced with
+// a mask (bins: the area's histogram over the top four bits of each
+// channel); the colours outside the area count unreduced. They are gathered
+// on the first call that needs them.
+class ReducedColorCount {
+public:
+    ReducedColorCount(const Image& image, const Rect& area, const std::vector<std::uint64_t>& bins)
+        : m_image(image), m_area(area), m_bins(bins) {}
 
-    // The colours outside the area, which the counts below include unreduced.
-    std::optional<ColorSet> outside;
-    int outsideColors = 0;
-    const auto reducedImageColors = [&](std::uint8_t mask) {
+    int operator()(std::uint8_t mask) {
         std::array<bool, kCodeCount> present{};
         int colors = 0;
         for (unsigned bin = 0; bin < kCodeCount; ++bin) {
             const unsigned reduced = binOf(reducedColor(bin, mask));
-            if (bins[bin] != 0 && !present[reduced]) {
+            if (m_bins[bin] != 0 && !present[reduced]) {
                 present[reduced] = true;
                 ++colors;
             }
         }
-        if (wholeImage) return colors;
-        if (!outside) {
-            outside.emplace();
-            const int w = image.width(), h = image.height();
-            const Rect parts[4] = {{0, 0, w - 1, clipped.top - 1},
-                                   {0, clipped.bottom + 1, w - 1, h - 1},
-                                   {0, clipped.top, clipped.left - 1, clipped.bottom},
-                                   {clipped.right + 1, clipped.top, w - 1, clipped.bottom}};
+        if (m_area == m_image.rect()) return colors;
+        if (!m_outside) {
+            m_outside.emplace();
+            const int w = m_image.width(), h = m_image.height();
+            const Rect& a = m_area;
+            const Rect parts[4] = {{0, 0, w - 1, a.top - 1},
+                                   {0, a.bottom + 1, w - 1, h - 1},
+                                   {0, a.top, a.left - 1, a.bottom},
+                                   {a.right + 1, a.top, w - 1, a.bottom}};
             for (const Rect& part : parts)
-                if (!part.isEmpty()) outsideColors += outside->insertArea(image, part);
+                if (!part.isEmpty()) m_outsideColors += m_outside->insertArea(m_image, part);
         }
-        colors += outsideColors;
+        colors += m_outsideColors;
         for (unsigned reduced = 0; reduced < kCodeCount; ++reduced)
-            if (present[reduced] && outside->contains(reducedColor(reduced, 0xF0))) --colors;
+            if (present[reduced] && m_outside->contains(reducedColor(reduced, 0xF0))) --colors;
         return colors;
-    };
-
-    std::uint8_t mask = kFineMask;
-    int colors = 0;
-    if (k < kCoarseLimit) {
-        colors = reducedImageColors(kCoarseMask);
-        mask = kCoarseMask;
     }
-    if (colors < k + kSpareColors) mask = reducedImageColors(kMediumMask) < k + kSpareColors ? kFineMask : kMediumMask;
 
-    // Histogram of the reduced area.
-    std::vector<std::uint64_t> counts(kCodeCount, 0);
-    for (unsigned bin = 0; bin < kCodeCount; ++bin) counts[binOf(reducedColor(bin, mask))] += bins[bin];
+private:
+    const Image& m_image;
+    Rect m_area;
+    const std::vector<std::uint64_t>& m_bins;
+    std::optional<ColorSet> m_outside;
+    int m_outsideColors = 0;
+};
 
-    // Classes in round-robin order A, D, B, C.
+// Up to k colours of the reduced histogram counts, taken in turn from the
+// brightness classes A, D, B, C, each class most frequent first.
+Palette roundRobinPalette(const std::vector<std::uint64_t>& counts, int k) {
     std::array<std::vector<ColorCount>, 4> classes;
     std::size_t histogramColors = 0;
     for (unsigned bin = 0; bin < kCodeCount; ++bin) {
@@ -456,6 +449,36 @@ Palette popularityPalette(const Image& image, const Rect& area, int limit) {
         for (std::size_t cls = 0; cls < classes.size() && palette.size() < wanted; ++cls)
             if (taken[cls] < classes[cls].size()) palette.push_back(classes[cls][taken[cls]++].color);
     return palette;
+}
+
+}  // namespace
+
+Palette popularityPalette(const Image& image, const Rect& area, int limit) {
+    const Rect clipped = clippedArea(image, area);
+    if (clipped.isEmpty()) return {};
+    const int k = std::min(std::clamp(limit, kPaletteMinColors, kMethodMaxColors), countColors(image));
+
+    // Every pre-reduction keeps at most the top four bits of each channel,
+    // so one histogram over those bits serves all three levels.
+    std::vector<std::uint64_t> bins(kCodeCount, 0);
+    for (int y = clipped.top; y <= clipped.bottom; ++y) {
+        const Color* row = image.row(y);
+        for (int x = clipped.left; x <= clipped.right; ++x) ++bins[binOf(row[x])];
+    }
+
+    ReducedColorCount reducedImageColors(image, clipped, bins);
+    std::uint8_t mask = kFineMask;
+    int colors = 0;
+    if (k < kCoarseLimit) {
+        colors = reducedImageColors(kCoarseMask);
+        mask = kCoarseMask;
+    }
+    if (colors < k + kSpareColors) mask = reducedImageColors(kMediumMask) < k + kSpareColors ? kFineMask : kMediumMask;
+
+    // Histogram of the reduced area.
+    std::vector<std::uint64_t> counts(kCodeCount, 0);
+    for (unsigned bin = 0; bin < kCodeCount; ++bin) counts[binOf(reducedColor(bin, mask))] += bins[bin];
+    return roundRobinPalette(counts, k);
 }
 
 Palette adaptivePalette(const Image& image, const Rect& area, int limit) {

@@ -226,8 +226,8 @@ void addTextCommand(AppContext& context, const std::shared_ptr<TextSettings>& se
     Editor& editor = context.editor();
     if (editor.busy() != 0) return;
     if (editor.selectionActive()) {
-        editor.removeSelection();
-        editor.updateSelectionStatus();
+        editor.view().removeSelection();
+        editor.view().updateSelectionStatus();
     }
     auto* dialog = new AddTextDialog(context, settings, floatSection);
     dialog->open();

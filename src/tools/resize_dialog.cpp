@@ -29,7 +29,7 @@ protected:
     SizeDialog(AppContext& context, const char* title, int clientWidth, int clientHeight, BusyFlag flag,
                int keepBoxWidth)
         : ToolDialog(context, title, clientWidth, clientHeight, flag),
-          m_fields(context.editor().working().width(), context.editor().working().height()) {
+          m_fields(context.editor().document().working().width(), context.editor().document().working().height()) {
         m_width = addField(10, 10, m_fields.widthText(), "width");
         m_height = addField(10, 40, m_fields.heightText(), "height");
         addLabel("width", {75, 15, 50, 25});
@@ -57,10 +57,10 @@ protected:
     template <typename Make>
     void replaceWorking(Make make) {
         Editor& editor = context().editor();
-        if (!editor.hasWorking()) return;
+        if (!editor.document().hasWorking()) return;
         LongWork busy(context().platform());
-        editor.working() = make(editor.working());
-        editor.fitWindowToImage(kSlotWorking);
+        editor.document().working() = make(editor.document().working());
+        editor.view().fitWindowToImage(kSlotWorking);
         editor.recordChange(kSlotWorking);
     }
 
@@ -146,14 +146,14 @@ void installResizeDialogs(AppContext& context) {
     c.dispatch().set(
         kCmdResizeImage,
         [&c](int) {
-            if (c.editor().busy() || !c.editor().hasWorking()) return;
+            if (c.editor().busy() || !c.editor().document().hasWorking()) return;
             (new ResizeImageDialog(c))->open();
         },
         "resize image");
     c.dispatch().set(
         kCmdResizeCanvas,
         [&c, background](int) {
-            if (c.editor().busy() || !c.editor().hasWorking()) return;
+            if (c.editor().busy() || !c.editor().document().hasWorking()) return;
             (new ResizeCanvasDialog(c, background))->open();
         },
         "resize canvas");

@@ -92,8 +92,8 @@ void BrightnessContrastWindowTest::opensFromTheMenuOnce() {
 void BrightnessContrastWindowTest::aRestingSliderIsPreviewedAndApplyThenExitCommitsIt() {
     BrightnessContrastWindow* w = open();
     QVERIFY(w);
-    const Image source = editor().working();
-    const int states = editor().history().size();
+    const Image source = editor().document().working();
+    const int states = editor().document().history().size();
     // No slider was used yet: the first step only switches to this one.
     QTest::keyClick(w->contrastSlider(), Qt::Key_Right);
     QCOMPARE(w->contrastSlider()->value(), 101);
@@ -109,16 +109,16 @@ void BrightnessContrastWindowTest::aRestingSliderIsPreviewedAndApplyThenExitComm
     QCOMPARE(w->contrastSlider()->value(), 100);
     QTest::mouseClick(w->exitButton(), Qt::LeftButton);
     QTRY_VERIFY(!window());
-    QCOMPARE(editor().working(), adjusted(source, 0, 12));
-    QCOMPARE(editor().history().size(), states + 1);
+    QCOMPARE(editor().document().working(), adjusted(source, 0, 12));
+    QCOMPARE(editor().document().history().size(), states + 1);
     m_context->dispatch().run(kCmdUndo);
-    QCOMPARE(editor().working(), source);
+    QCOMPARE(editor().document().working(), source);
 }
 
 void BrightnessContrastWindowTest::aCommandWhileOpenRebasesThePreview() {
     BrightnessContrastWindow* w = open();
     QVERIFY(w);
-    const Image source = editor().working();
+    const Image source = editor().document().working();
     // Contrast was used last (before the window was closed): a step switches.
     QTest::keyClick(w->brightnessSlider(), Qt::Key_Left);
     QTest::keyClick(w->brightnessSlider(), Qt::Key_PageDown);
@@ -135,11 +135,11 @@ void BrightnessContrastWindowTest::aCommandWhileOpenRebasesThePreview() {
     QTest::mouseClick(w->applyButton(), Qt::LeftButton);
     QTest::keyClick(w->brightnessSlider(), Qt::Key_PageUp);
     m_context->dispatch().run(kCmdNegative);  // one-shot commands ignore the busy mask
-    const Image negated = editor().working();
+    const Image negated = editor().document().working();
     QCOMPARE(preview(), adjusted(negated, 10, 0));
     QTest::mouseClick(w->exitButton(), Qt::LeftButton);
     QTRY_VERIFY(!window());
-    QCOMPARE(editor().working(), negated);  // what was applied to the old image is gone
+    QCOMPARE(editor().document().working(), negated);  // what was applied to the old image is gone
     m_context->dispatch().run(kCmdUndo);
 }
 

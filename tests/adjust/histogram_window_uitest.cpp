@@ -62,7 +62,7 @@ void HistogramWindowTest::initTestCase() {
     QCOMPARE(menuItem()->text(), QStringLiteral("Histogram"));
 
     // A uniform (100, 50, 50) working image, recorded so that Undo returns to it.
-    m_context->editor().working().fill(rgb(100, 50, 50));
+    m_context->editor().document().working().fill(rgb(100, 50, 50));
     m_context->editor().recordChange();
     m_context->editor().redraw(kSlotWorking, false);
 }

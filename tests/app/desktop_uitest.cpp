@@ -15,6 +15,7 @@
 #include "app/canvas_widget.h"
 #include "app/main_window.h"
 #include "app/open_file_qt.h"
+#include "common/started_editor_qt.h"
 #include "common/test_images.h"
 #include "io/image_file.h"
 
@@ -56,11 +57,8 @@ private:
 
 bool DesktopTest::start(const QString& file) {
     m_context = std::make_unique<AppContext>();
-    QtPlatform& platform = m_context->platform();
-    platform.setHomeFolder(QDir(m_home.path()).absolutePath().toStdString() + "/");
-    platform.setDesktopSize(Size{1920, 1080});
-    platform.setSleepEnabled(false);
-    platform.setMessageAnswerer([](const QtPlatform::Question&) { return MessageAnswer::Ok; });
+    test::prepareTestPlatform(*m_context, m_home);
+    m_context->platform().setMessageAnswerer([](const QtPlatform::Question&) { return MessageAnswer::Ok; });
     m_context->setQuitHandler([] {});
     return startWithFile(*m_context, file.toStdString()) && QTest::qWaitForWindowExposed(&m_context->window());
 }
@@ -87,7 +85,7 @@ void DesktopTest::initTestCase() {
 
     // What the editor shows without an argument.
     QVERIFY(start(QString()));
-    m_startup = m_context->editor().working();
+    m_startup = m_context->editor().document().working();
     m_startupStatus = m_context->window().statusText(0);
     QVERIFY(m_context->platform().asked().empty());
     m_context.reset();
@@ -111,20 +109,20 @@ void DesktopTest::fileArgument() {
     QVERIFY(start(path(file)));
     Editor& editor = m_context->editor();
 
-    QCOMPARE(editor.history().size(), 1);
+    QCOMPARE(editor.document().history().size(), 1);
     if (loads) {
-        QCOMPARE(editor.working().width(), kPictureWidth);
-        QCOMPARE(editor.working().height(), kPictureHeight);
-        if (message.isEmpty()) QCOMPARE(editor.working(), m_picture);
+        QCOMPARE(editor.document().working().width(), kPictureWidth);
+        QCOMPARE(editor.document().working().height(), kPictureHeight);
+        if (message.isEmpty()) QCOMPARE(editor.document().working(), m_picture);
         QCOMPARE(m_context->window().statusText(0), file + "  |  (300 x 200)");
     } else {
-        QCOMPARE(editor.working(), m_startup);
+        QCOMPARE(editor.document().working(), m_startup);
         QCOMPARE(m_context->window().statusText(0), m_startupStatus);
     }
     // As after Load: the file becomes the current one only once it is in
     // view, so Save never offers the start-up picture under its name.
-    if (loads) QCOMPARE(QString::fromStdString(editor.currentFilePath()), path(file));
-    else QVERIFY(!QString::fromStdString(editor.currentFilePath()).endsWith(file));
+    if (loads) QCOMPARE(QString::fromStdString(editor.document().currentFilePath()), path(file));
+    else QVERIFY(!QString::fromStdString(editor.document().currentFilePath()).endsWith(file));
 
     const auto& asked = m_context->platform().asked();
     QCOMPARE(asked.size(), message.isEmpty() ? std::size_t{0} : std::size_t{1});
@@ -149,7 +147,7 @@ std::pair<bool, bool> DesktopTest::dragAndDrop(const QList<QUrl>& urls) {
 void DesktopTest::dropLoadsWhenLoadCould() {
     QVERIFY(start(QString()));
     Editor& editor = m_context->editor();
-    editor.working().fill(rgb(9, 9, 9));
+    editor.document().working().fill(rgb(9, 9, 9));
     editor.recordChange();
     const QUrl good = QUrl::fromLocalFile(path("good.png"));
 
@@ -162,19 +160,19 @@ void DesktopTest::dropLoadsWhenLoadCould() {
     }
     QCOMPARE(dragAndDrop({QUrl("https://example.org/a.png")}), std::make_pair(false, false));
     QCoreApplication::processEvents();
-    QCOMPARE(editor.history().size(), 2);
+    QCOMPARE(editor.document().history().size(), 2);
 
     // Of several files the first loads, once the drop has ended.
     QCOMPARE(dragAndDrop({good, QUrl::fromLocalFile(path("junk.png"))}), std::make_pair(true, true));
-    QTRY_COMPARE(editor.history().size(), 1);
-    QCOMPARE(editor.working(), m_picture);
+    QTRY_COMPARE(editor.document().history().size(), 1);
+    QCOMPARE(editor.document().working(), m_picture);
     QCOMPARE(m_context->window().statusText(0), QString("good.png  |  (300 x 200)"));
     QVERIFY(m_context->platform().asked().empty());
 
     // A file that fails says so, as Load does.
     QCOMPARE(dragAndDrop({QUrl::fromLocalFile(path("junk.png"))}), std::make_pair(true, true));
     QTRY_COMPARE(m_context->platform().asked().size(), std::size_t{1});
-    QCOMPARE(editor.working(), m_picture);
+    QCOMPARE(editor.document().working(), m_picture);
 }
 
 QTEST_MAIN(DesktopTest)

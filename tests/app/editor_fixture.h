@@ -26,8 +26,8 @@ struct EditorFixture : ::testing::Test {
     void load(const Image& image) {
         editor.images().put(kSlotWorking, image);
         editor.resetHistory();
-        editor.setCursorMode(CursorMode::Mover);
-        editor.fitWindowToImage();
+        editor.view().setCursorMode(CursorMode::Mover);
+        editor.view().fitWindowToImage();
     }
 };
 

@@ -12,6 +12,7 @@
 #include "app/app_context_qt.h"
 #include "app/canvas_widget.h"
 #include "app/main_window.h"
+#include "common/started_editor_qt.h"
 #include "common/test_images.h"
 #include "document/slots.h"
 #include "io/image_file.h"
@@ -44,18 +45,12 @@ private:
 
 void FileCommandsTest::init() {
     m_context = std::make_unique<AppContext>();
+    test::prepareTestPlatform(*m_context, m_home);
     QtPlatform& platform = m_context->platform();
-    platform.setHomeFolder(QDir(m_home.path()).absolutePath().toStdString() + "/");
-    platform.setDesktopSize(Size{1920, 1080});
-    platform.setSleepEnabled(false);
     platform.setMessageAnswerer([this](const QtPlatform::Question&) { return m_answer; });
     platform.setFileAnswerer([this](const QString&) { return m_fileAnswer; });
     m_context->setQuitHandler([] {});
-    QVERIFY(m_context->start());
-    MainWindow& window = m_context->window();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(test::startAndActivate(*m_context));
 }
 
 void FileCommandsTest::cleanup() { m_context.reset(); }
@@ -63,20 +58,20 @@ void FileCommandsTest::cleanup() { m_context.reset(); }
 void FileCommandsTest::loadMakesTheFileTheNewSourceImage() {
     Editor& editor = m_context->editor();
     // An undoable change first, so that the reset history shows.
-    editor.working().fill(rgb(9, 9, 9));
+    editor.document().working().fill(rgb(9, 9, 9));
     editor.recordChange();
-    QCOMPARE(editor.history().size(), 2);
+    QCOMPARE(editor.document().history().size(), 2);
 
     const Image picture = test::photoLikeImage(300, 200, 24, 5);
     QVERIFY(saveImageFile(path("holiday.2016.png").toStdString(), picture, ImageFormat::Png).ok);
     m_fileAnswer = path("holiday.2016.png");
     press(Qt::Key_L);
 
-    QCOMPARE(editor.working(), picture);
-    QCOMPARE(editor.history().size(), 1);
-    QCOMPARE(editor.cursorMode(), CursorMode::Mover);
-    QCOMPARE(QString::fromStdString(editor.imageName()), QString("holiday.2016"));
-    QCOMPARE(QString::fromStdString(editor.currentFilePath()), path("holiday.2016.png"));
+    QCOMPARE(editor.document().working(), picture);
+    QCOMPARE(editor.document().history().size(), 1);
+    QCOMPARE(editor.view().cursorMode(), CursorMode::Mover);
+    QCOMPARE(QString::fromStdString(editor.document().imageName()), QString("holiday.2016"));
+    QCOMPARE(QString::fromStdString(editor.document().currentFilePath()), path("holiday.2016.png"));
     QCOMPARE(m_context->window().statusText(0), QString("holiday.2016.png  |  (300 x 200)"));
     // Fitted: the canvas keeps its minimum size for a small image.
     QCOMPARE(m_context->window().canvas()->size(), QSize(800, 450));
@@ -84,7 +79,7 @@ void FileCommandsTest::loadMakesTheFileTheNewSourceImage() {
 
 void FileCommandsTest::failedLoadKeepsEverythingAndSaysWhy() {
     Editor& editor = m_context->editor();
-    const Image before = editor.working();
+    const Image before = editor.document().working();
     QFile junk(path("notes.png"));
     QVERIFY(junk.open(QIODevice::WriteOnly));
     junk.write("this is not an image at all");
@@ -93,8 +88,8 @@ void FileCommandsTest::failedLoadKeepsEverythingAndSaysWhy() {
     const std::size_t asked = m_context->platform().asked().size();
     press(Qt::Key_L);
 
-    QCOMPARE(editor.working(), before);
-    QCOMPARE(editor.history().size(), 1);
+    QCOMPARE(editor.document().working(), before);
+    QCOMPARE(editor.document().history().size(), 1);
     QCOMPARE(m_context->platform().asked().size(), asked + 1);
     const QtPlatform::Question& q = m_context->platform().asked().back();
     QCOMPARE(QString::fromStdString(q.title), QString("Load image"));
@@ -110,9 +105,9 @@ void FileCommandsTest::saveWritesTheWorkingImage() {
     QVERIFY(!QFile::exists(path("out.bmp")));
     const LoadResult saved = loadImageFile(path("out.jpg").toStdString());
     QVERIFY2(saved.ok(), saved.message.c_str());
-    QCOMPARE(saved.image.width(), editor.working().width());
-    QCOMPARE(saved.image.height(), editor.working().height());
-    QCOMPARE(QString::fromStdString(editor.currentFilePath()), path("out.jpg"));
+    QCOMPARE(saved.image.width(), editor.document().working().width());
+    QCOMPARE(saved.image.height(), editor.document().working().height());
+    QCOMPARE(QString::fromStdString(editor.document().currentFilePath()), path("out.jpg"));
     QCOMPARE(m_context->window().statusText(0), QString("out.jpg  |  (800 x 450)"));
 }
 
@@ -121,7 +116,7 @@ void FileCommandsTest::overwriteAnsweredNoLeavesTheFileUntouched() {
     QVERIFY(existing.open(QIODevice::WriteOnly));
     existing.write("precious");
     existing.close();
-    const std::string pathBefore = m_context->editor().currentFilePath();
+    const std::string pathBefore = m_context->editor().document().currentFilePath();
     m_fileAnswer = path("keep.jpg");
     m_answer = MessageAnswer::No;
     press(Qt::Key_S);
@@ -132,17 +127,17 @@ void FileCommandsTest::overwriteAnsweredNoLeavesTheFileUntouched() {
     QCOMPARE(QString::fromStdString(q.text), QString("Do you wish to overwrite?"));
     QVERIFY(existing.open(QIODevice::ReadOnly));
     QCOMPARE(existing.readAll(), QByteArray("precious"));
-    QCOMPARE(m_context->editor().currentFilePath(), pathBefore);
+    QCOMPARE(m_context->editor().document().currentFilePath(), pathBefore);
 }
 
 void FileCommandsTest::cancelChangesNothing() {
-    const Image before = m_context->editor().working();
+    const Image before = m_context->editor().document().working();
     const std::size_t asked = m_context->platform().asked().size();
     const qsizetype files = QDir(m_files.path()).entryList(QDir::Files).size();
     m_fileAnswer.reset();
     press(Qt::Key_L);
     press(Qt::Key_S);
-    QCOMPARE(m_context->editor().working(), before);
+    QCOMPARE(m_context->editor().document().working(), before);
     QCOMPARE(m_context->platform().asked().size(), asked);
     QCOMPARE(QDir(m_files.path()).entryList(QDir::Files).size(), files);
 }

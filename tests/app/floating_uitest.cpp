@@ -48,7 +48,7 @@ private:
     bool paste(const Image& image) {
         if (!m_context->platform().setClipboardImage(image)) return false;
         key(Qt::Key_V, Qt::ControlModifier);
-        return editor().floating();
+        return editor().view().floating();
     }
 
     QTemporaryDir m_home;
@@ -73,9 +73,9 @@ void FloatingTest::keysAndMouseDriveThePlacementAndNothingElseRuns() {
     m_context->dispatch().run(kCmdNegative);
     QVERIFY(!QApplication::activeModalWidget());
     key(Qt::Key_Escape);
-    QVERIFY(!editor().floating());
-    QCOMPARE(editor().working(), m_photo);
-    QCOMPARE(editor().history().size(), 1);
+    QVERIFY(!editor().view().floating());
+    QCOMPARE(editor().document().working(), m_photo);
+    QCOMPARE(editor().document().history().size(), 1);
     QVERIFY(window().menuBar()->isEnabled());
     QVERIFY(histogram->isEnabled());
     QCOMPARE(status(), QString());
@@ -83,16 +83,16 @@ void FloatingTest::keysAndMouseDriveThePlacementAndNothingElseRuns() {
     // Enter places; so does a left click where the mouse took the section.
     QVERIFY(paste(Image(40, 20, 24, 0x0000FF00u)));
     key(Qt::Key_Return);
-    QVERIFY(!editor().floating());
-    QCOMPARE(editor().history().size(), 2);
-    QCOMPARE(editor().working().pixel(130, 90), 0x0000FF00u);
+    QVERIFY(!editor().view().floating());
+    QCOMPARE(editor().document().history().size(), 2);
+    QCOMPARE(editor().document().working().pixel(130, 90), 0x0000FF00u);
     QVERIFY(paste(Image(40, 20, 24, 0x00FF0000u)));
     QTest::mouseMove(window().canvas(), QPoint(270, 145));
     QTest::mouseClick(window().canvas(), Qt::LeftButton, {}, QPoint(270, 145));
-    QVERIFY(!editor().floating());
-    QCOMPARE(editor().history().size(), 3);
-    QCOMPARE(editor().working().pixel(0, 10), 0x00FF0000u);  // canvas (250, 135) = image (0, 10)
-    QCOMPARE(editor().working().pixel(0, 9), m_photo.pixel(0, 9));
+    QVERIFY(!editor().view().floating());
+    QCOMPARE(editor().document().history().size(), 3);
+    QCOMPARE(editor().document().working().pixel(0, 10), 0x00FF0000u);  // canvas (250, 135) = image (0, 10)
+    QCOMPARE(editor().document().working().pixel(0, 9), m_photo.pixel(0, 9));
     histogram->close();
 }
 
@@ -105,8 +105,8 @@ void FloatingTest::closingTheWindowWhilePlacingAsksToQuit() {
     QVERIFY(paste(Image(40, 20, 24, 0)));
     window().close();
     QCOMPARE(asked, 1);
-    QVERIFY(!editor().floating());
-    QCOMPARE(editor().working(), m_photo);
+    QVERIFY(!editor().view().floating());
+    QCOMPARE(editor().document().working(), m_photo);
     QVERIFY(window().isVisible());
     m_context->platform().setMessageAnswerer({});
 }
@@ -140,14 +140,14 @@ void FloatingTest::addTextFloatsItsBitmap() {
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }));
     QCOMPARE(editor().busy(), 0);
-    QVERIFY(editor().floating());
+    QVERIFY(editor().view().floating());
     const ClipboardImage copied = m_context->platform().clipboardImage();
     QCOMPARE(copied.image.depth(), 32);
     QVERIFY(copied.image.height() >= 3 * 10);
     QVERIFY(QTest::qWaitForWindowActive(&window()));
     key(Qt::Key_Return);
-    QCOMPARE(editor().history().size(), 2);
-    QVERIFY(editor().working() != m_photo);
+    QCOMPARE(editor().document().history().size(), 2);
+    QVERIFY(editor().document().working() != m_photo);
 }
 
 QTEST_MAIN(FloatingTest)

@@ -32,16 +32,16 @@ struct ImageCommandsFixture : test::EditorFixture {
     static constexpr Rect kArea{10, 12, 50, 45};
     void loadAndSelect(int depth = 24) {
         load(test::photoLikeImage(300, 200, depth, 7));
-        editor.setCursorMode(CursorMode::Selector);
-        editor.mousePress(MouseButton::Left, 260, 137);
-        editor.mouseMove(300, 170);
-        editor.mouseRelease(MouseButton::Left, 300, 170);
-        for (const CustomEvent& e : platform.takeEvents()) editor.handleCustomEvent(e);
+        editor.view().setCursorMode(CursorMode::Selector);
+        editor.view().mousePress(MouseButton::Left, 260, 137);
+        editor.view().mouseMove(300, 170);
+        editor.view().mouseRelease(MouseButton::Left, 300, 170);
+        for (const CustomEvent& e : platform.takeEvents()) editor.view().handleCustomEvent(e);
         ASSERT_EQ(editor.operationArea(), kArea);
     }
 
     const Image& lastSnapshot() const {
-        const History& h = editor.history();
+        const History& h = editor.document().history();
         return *editor.images().find(h.entrySlot(h.size() - 1));
     }
 
@@ -62,49 +62,49 @@ TEST_F(ImageCommandsFixture, RotateRightRefitsAndUndoRestoresTheOldSizeAndWindow
     load(picture);
     const Size innerBefore = platform.inner;
     ASSERT_EQ(innerBefore, (Size{1000, 600 + 70}));
-    editor.setCursorMode(CursorMode::Selector);
-    editor.mousePress(MouseButton::Left, 10, 10);
-    editor.mouseMove(40, 40);
-    editor.mouseRelease(MouseButton::Left, 40, 40);
+    editor.view().setCursorMode(CursorMode::Selector);
+    editor.view().mousePress(MouseButton::Left, 10, 10);
+    editor.view().mouseMove(40, 40);
+    editor.view().mouseRelease(MouseButton::Left, 40, 40);
     platform.takeEvents();
 
     ASSERT_TRUE(rotateRightCommand(editor));
-    EXPECT_EQ(editor.working(), rotate90(picture, RotateDirection::Clockwise)) << "the selection is ignored";
+    EXPECT_EQ(editor.document().working(), rotate90(picture, RotateDirection::Clockwise)) << "the selection is ignored";
     EXPECT_EQ(platform.inner, (Size{800, 971 + 70})) << "fitted to 600 x 1000 within the desktop";
-    EXPECT_FALSE(editor.selection().active()) << "the refit removes the selection";
-    EXPECT_EQ(editor.history().size(), 2);
-    EXPECT_EQ(lastSnapshot(), editor.working());
+    EXPECT_FALSE(editor.view().selection().active()) << "the refit removes the selection";
+    EXPECT_EQ(editor.document().history().size(), 2);
+    EXPECT_EQ(lastSnapshot(), editor.document().working());
     EXPECT_TRUE(platform.undoEnabled);
 
     editor.undo();
-    EXPECT_EQ(editor.working(), picture);
+    EXPECT_EQ(editor.document().working(), picture);
     EXPECT_EQ(platform.inner, innerBefore);
 
     editor.redo();
     ASSERT_TRUE(rotateLeftCommand(editor));
-    EXPECT_EQ(editor.working(), picture);
+    EXPECT_EQ(editor.document().working(), picture);
     EXPECT_EQ(platform.inner, innerBefore);
-    EXPECT_EQ(editor.history().size(), 3);
+    EXPECT_EQ(editor.document().history().size(), 3);
 }
 
 TEST_F(ImageCommandsFixture, NegativeOnASelectionThenUndoKeepsWindowAndSelection) {
     loadAndSelect();
-    const Image before = editor.working();
+    const Image before = editor.document().working();
     const int resizes = platform.resizeCount;
     std::vector<int> historyAtPaletteRefresh;
-    negativeCommand(editor, [&] { historyAtPaletteRefresh.push_back(editor.history().size()); });
+    negativeCommand(editor, [&] { historyAtPaletteRefresh.push_back(editor.document().history().size()); });
 
     Image expected = before;
     negative(expected, kArea);
-    EXPECT_EQ(editor.working(), expected);
+    EXPECT_EQ(editor.document().working(), expected);
     EXPECT_EQ(historyAtPaletteRefresh, std::vector<int>{2}) << "palette refreshed once, after recording";
-    EXPECT_TRUE(editor.selection().active());
+    EXPECT_TRUE(editor.view().selection().active());
     EXPECT_EQ(lastSnapshot(), expected) << "the snapshot holds the whole image";
 
     editor.undo();
-    EXPECT_EQ(editor.working(), before) << "undo restores the whole image";
+    EXPECT_EQ(editor.document().working(), before) << "undo restores the whole image";
     EXPECT_EQ(platform.resizeCount, resizes);
-    EXPECT_TRUE(editor.selection().active());
+    EXPECT_TRUE(editor.view().selection().active());
     EXPECT_EQ(editor.operationArea(), kArea);
     EXPECT_FALSE(platform.undoEnabled);
     EXPECT_TRUE(platform.redoEnabled);
@@ -121,17 +121,17 @@ TEST_F(ImageCommandsFixture, InPlaceCommandsWorkOnTheSelectedAreaOnly) {
         {[](Workspace& w) { grayScaleCommand(w); }, [](Image& i, const Rect& r) { grayScale(i, r); }},
     };
     loadAndSelect(32);
-    int recorded = editor.history().size();
+    int recorded = editor.document().history().size();
     for (const auto& [command, algorithm] : cases) {
-        Image expected = editor.working();
+        Image expected = editor.document().working();
         const Image before = expected;
         algorithm(expected, kArea);
         command(editor);
-        EXPECT_EQ(editor.working(), expected);
-        expectOutsideUnchanged(before, editor.working(), kArea);
-        EXPECT_EQ(editor.history().size(), ++recorded);
+        EXPECT_EQ(editor.document().working(), expected);
+        expectOutsideUnchanged(before, editor.document().working(), kArea);
+        EXPECT_EQ(editor.document().history().size(), ++recorded);
         EXPECT_EQ(lastSnapshot(), expected);
-        EXPECT_TRUE(editor.selection().active());
+        EXPECT_TRUE(editor.view().selection().active());
     }
 }
 
@@ -140,8 +140,8 @@ TEST_F(ImageCommandsFixture, InPlaceCommandsWorkOnTheSelectedAreaOnly) {
 TEST_F(ImageCommandsFixture, OutOfMemoryLeavesImageAndHistoryAsTheyWere) {
     load(test::photoLikeImage(1200, 700, 24, 3));  // 3.2 MB: large buffers
     negativeCommand(editor);
-    const Image before = editor.working();
-    const int states = editor.history().size();
+    const Image before = editor.document().working();
+    const int states = editor.document().history().size();
     failPixelAllocationsFrom(before.pixelCount() * sizeof(Color));
     const std::function<void()> commands[] = {
         [&] { negativeCommand(editor); },     [&] { mirrorCommand(editor); },
@@ -150,12 +150,12 @@ TEST_F(ImageCommandsFixture, OutOfMemoryLeavesImageAndHistoryAsTheyWere) {
     };
     for (const auto& command : commands) {
         EXPECT_THROW(command(), std::bad_alloc);
-        EXPECT_EQ(editor.working(), before);
-        EXPECT_EQ(editor.history().size(), states);
+        EXPECT_EQ(editor.document().working(), before);
+        EXPECT_EQ(editor.document().history().size(), states);
     }
     failPixelAllocationsFrom(0);
     editor.undo();  // the history is intact behind it
-    EXPECT_NE(editor.working(), before);
+    EXPECT_NE(editor.document().working(), before);
 }
 
 TEST_F(ImageCommandsFixture, EffectIdsNameTheirMenuEntries) {
@@ -180,17 +180,17 @@ TEST_F(ImageCommandsFixture, EffectOnASelectionEqualsTheEffectOfTheCutOut) {
     loadAndSelect(32);
     const int slotsBefore = editor.images().count();
     for (int id = kCmdFirstEffect; id <= kCmdLastEffect; ++id) {
-        const Image before = editor.working();
+        const Image before = editor.document().working();
         Image part = before.copy(kArea);
         applyEffect(part, *effectForCommand(id));
         Image expected = before;
         expected.paste(part, kArea.left, kArea.top);
 
         effectCommand(editor, *effectForCommand(id));
-        EXPECT_EQ(editor.working(), expected) << id;
-        expectOutsideUnchanged(before, editor.working(), kArea);
+        EXPECT_EQ(editor.document().working(), expected) << id;
+        expectOutsideUnchanged(before, editor.document().working(), kArea);
         EXPECT_EQ(lastSnapshot(), expected) << id;
-        EXPECT_TRUE(editor.selection().active());
+        EXPECT_TRUE(editor.view().selection().active());
         EXPECT_EQ(editor.images().count(), slotsBefore + (id - kCmdFirstEffect + 1))
             << "only the new snapshot remains; the temporary copy is freed";
     }
@@ -198,12 +198,12 @@ TEST_F(ImageCommandsFixture, EffectOnASelectionEqualsTheEffectOfTheCutOut) {
 
 TEST_F(ImageCommandsFixture, ScrambleAndUnscrambleOfTheSameSelectionRestoreIt) {
     loadAndSelect();
-    const Image before = editor.working();
+    const Image before = editor.document().working();
     effectCommand(editor, Effect::Scramble);
-    EXPECT_NE(editor.working(), before);
+    EXPECT_NE(editor.document().working(), before);
     effectCommand(editor, Effect::Unscramble);
-    EXPECT_EQ(editor.working(), before);
-    EXPECT_EQ(editor.history().size(), 3);
+    EXPECT_EQ(editor.document().working(), before);
+    EXPECT_EQ(editor.document().history().size(), 3);
 }
 
 TEST_F(ImageCommandsFixture, EffectWithoutSelectionCoversTheWholeImage) {
@@ -212,28 +212,28 @@ TEST_F(ImageCommandsFixture, EffectWithoutSelectionCoversTheWholeImage) {
     Image expected = picture;
     applyEffect(expected, Effect::Spectrum);
     effectCommand(editor, Effect::Spectrum);
-    EXPECT_EQ(editor.working(), expected);
-    EXPECT_EQ(editor.history().size(), 2);
+    EXPECT_EQ(editor.document().working(), expected);
+    EXPECT_EQ(editor.document().history().size(), 2);
 }
 
 TEST_F(ImageCommandsFixture, BlurOnASelectionGoesThroughTheScratchSlot) {
     loadAndSelect();
-    const Image before = editor.working();
+    const Image before = editor.document().working();
     Image part = before.copy(kArea);
     blurImage(part, kMenuBlurRepeatCount);
     Image expected = before;
     expected.paste(part, kArea.left, kArea.top);
 
     ASSERT_TRUE(gaussianBlurCommand(editor));
-    EXPECT_EQ(editor.working(), expected);
-    expectOutsideUnchanged(before, editor.working(), kArea);
+    EXPECT_EQ(editor.document().working(), expected);
+    expectOutsideUnchanged(before, editor.document().working(), kArea);
     ASSERT_TRUE(editor.images().exists(kSlotScratch));
     EXPECT_EQ(*editor.images().find(kSlotScratch), part);
-    EXPECT_EQ(editor.history().size(), 2);
-    EXPECT_TRUE(editor.selection().active());
+    EXPECT_EQ(editor.document().history().size(), 2);
+    EXPECT_TRUE(editor.view().selection().active());
 
     editor.undo();
-    EXPECT_EQ(editor.working(), before);
+    EXPECT_EQ(editor.document().working(), before);
 }
 
 TEST_F(ImageCommandsFixture, WhileQuantizeIsOpenBlurAndEffectsWaitButNegativeRuns) {
@@ -244,19 +244,19 @@ TEST_F(ImageCommandsFixture, WhileQuantizeIsOpenBlurAndEffectsWaitButNegativeRun
 
     EXPECT_FALSE(gaussianBlurCommand(editor));
     effectCommand(editor, Effect::Pencil);
-    EXPECT_EQ(editor.working(), picture);
-    EXPECT_EQ(editor.history().size(), 1);
+    EXPECT_EQ(editor.document().working(), picture);
+    EXPECT_EQ(editor.document().history().size(), 1);
     EXPECT_EQ(platform.repaintCount, repaints) << "a refused command does not redraw";
 
     negativeCommand(editor);
     Image expected = picture;
     negative(expected);
-    EXPECT_EQ(editor.working(), expected);
-    EXPECT_EQ(editor.history().size(), 2);
+    EXPECT_EQ(editor.document().working(), expected);
+    EXPECT_EQ(editor.document().history().size(), 2);
 
     editor.busyMask().clear(kBusyQuantize);
     EXPECT_TRUE(gaussianBlurCommand(editor));
-    EXPECT_EQ(editor.history().size(), 3);
+    EXPECT_EQ(editor.document().history().size(), 3);
 }
 
 TEST_F(ImageCommandsFixture, CommandsWithoutAWorkingImageDoNothing) {
@@ -266,9 +266,9 @@ TEST_F(ImageCommandsFixture, CommandsWithoutAWorkingImageDoNothing) {
     flipCommand(editor);
     effectCommand(editor, Effect::Artist);
     EXPECT_FALSE(gaussianBlurCommand(editor));
-    EXPECT_EQ(countColorsCommand(editor), -1);
-    EXPECT_FALSE(editor.hasWorking());
-    EXPECT_EQ(editor.history().size(), 1);
+    EXPECT_EQ(countColorsCommand(editor, platform), -1);
+    EXPECT_FALSE(editor.document().hasWorking());
+    EXPECT_EQ(editor.document().history().size(), 1);
     EXPECT_TRUE(platform.messages.empty());
 }
 
@@ -281,22 +281,22 @@ TEST_F(ImageCommandsFixture, CountColorsShowsTheNumberOfTheImageOrOfTheSelection
     picture.setPixel(0, 0, 0x00FFFFFF);
     load(picture);
 
-    EXPECT_EQ(countColorsCommand(editor), 16);
+    EXPECT_EQ(countColorsCommand(editor, platform), 16);
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].title, "Unique colors");
     EXPECT_EQ(platform.messages[0].text, "16");
     EXPECT_EQ(platform.messages[0].buttons, MessageButtons::Ok);
-    EXPECT_EQ(editor.history().size(), 1) << "counting changes nothing";
+    EXPECT_EQ(editor.document().history().size(), 1) << "counting changes nothing";
 
     // The 30 x 20 image sits at canvas (385, 215); select image columns
     // 10 .. 19 of rows 5 .. 9: white plus the reds 15 .. 19.
-    editor.setCursorMode(CursorMode::Selector);
-    editor.mousePress(MouseButton::Left, 395, 220);
-    editor.mouseMove(404, 224);
-    editor.mouseRelease(MouseButton::Left, 404, 224);
+    editor.view().setCursorMode(CursorMode::Selector);
+    editor.view().mousePress(MouseButton::Left, 395, 220);
+    editor.view().mouseMove(404, 224);
+    editor.view().mouseRelease(MouseButton::Left, 404, 224);
     platform.takeEvents();
     ASSERT_EQ(editor.operationArea(), (Rect{10, 5, 19, 9}));
-    EXPECT_EQ(countColorsCommand(editor), 6);
+    EXPECT_EQ(countColorsCommand(editor, platform), 6);
     EXPECT_EQ(platform.messages.back().text, "6");
 }
 
@@ -309,8 +309,8 @@ TEST_F(ImageCommandsFixture, CountColorsOfASelectionKeepsTheScratchSlot) {
     editor.busyMask().set(kBusyBrightnessContrast);
     const int slots = editor.images().count();
 
-    const int shown = countColorsCommand(editor);
-    EXPECT_EQ(shown, countColors(editor.working(), kArea));
+    const int shown = countColorsCommand(editor, platform);
+    EXPECT_EQ(shown, countColors(editor.document().working(), kArea));
     EXPECT_EQ(platform.messages.back().text, std::to_string(shown));
     ASSERT_TRUE(editor.images().exists(kSlotScratch));
     EXPECT_EQ(*editor.images().find(kSlotScratch), preview);
@@ -321,24 +321,24 @@ TEST_F(ImageCommandsFixture, CropKeepsTheSelectedAreaAndUndoBringsTheWholeBack) 
     const Image picture = test::photoLikeImage(800, 600, 24, 11);
     load(picture);
     EXPECT_FALSE(cropCommand(editor)) << "no selection: nothing happens";
-    editor.setCursorMode(CursorMode::Selector);
+    editor.view().setCursorMode(CursorMode::Selector);
     EXPECT_FALSE(cropCommand(editor));
-    EXPECT_EQ(editor.history().size(), 1);
-    EXPECT_EQ(editor.working(), picture);
+    EXPECT_EQ(editor.document().history().size(), 1);
+    EXPECT_EQ(editor.document().working(), picture);
 
     // The 800 x 600 image fills the canvas from its top-left corner.
-    editor.mousePress(MouseButton::Left, 100, 50);
-    editor.mouseMove(109, 69);
-    editor.mouseRelease(MouseButton::Left, 109, 69);
+    editor.view().mousePress(MouseButton::Left, 100, 50);
+    editor.view().mouseMove(109, 69);
+    editor.view().mouseRelease(MouseButton::Left, 109, 69);
     platform.takeEvents();
     ASSERT_TRUE(cropCommand(editor));
-    EXPECT_EQ(editor.working(), picture.copy(Rect{100, 50, 109, 69}));
-    EXPECT_EQ(editor.cursorMode(), CursorMode::Mover) << "and no selection";
+    EXPECT_EQ(editor.document().working(), picture.copy(Rect{100, 50, 109, 69}));
+    EXPECT_EQ(editor.view().cursorMode(), CursorMode::Mover) << "and no selection";
     EXPECT_EQ(platform.inner, (Size{800, 450 + 70})) << "fitted to the 10 x 20 image";
-    EXPECT_EQ(lastSnapshot(), editor.working());
+    EXPECT_EQ(lastSnapshot(), editor.document().working());
 
     editor.undo();
-    EXPECT_EQ(editor.working(), picture);
+    EXPECT_EQ(editor.document().working(), picture);
     EXPECT_EQ(platform.inner, (Size{800, 600 + 70}));
 }
 
@@ -346,28 +346,28 @@ TEST_F(ImageCommandsFixture, CropKeepsTheSelectedAreaAndUndoBringsTheWholeBack) 
 // large image was dragged.
 TEST_F(ImageCommandsFixture, CropOfAPannedImageTakesThePixelsShownInTheFrame) {
     load(test::photoLikeImage(2500, 1600, 32, 5));
-    editor.mousePress(MouseButton::Left, 500, 500);
-    editor.mouseMove(290, 420);
-    editor.mouseRelease(MouseButton::Left, 290, 420);
-    ASSERT_EQ(editor.view().panX, -210);
-    ASSERT_EQ(editor.view().panY, -80);
-    editor.setCursorMode(CursorMode::Selector);
-    editor.mousePress(MouseButton::Left, 10, 10);
-    editor.mouseMove(200, 150);
-    editor.mouseRelease(MouseButton::Left, 200, 150);
+    editor.view().mousePress(MouseButton::Left, 500, 500);
+    editor.view().mouseMove(290, 420);
+    editor.view().mouseRelease(MouseButton::Left, 290, 420);
+    ASSERT_EQ(editor.view().state().panX, -210);
+    ASSERT_EQ(editor.view().state().panY, -80);
+    editor.view().setCursorMode(CursorMode::Selector);
+    editor.view().mousePress(MouseButton::Left, 10, 10);
+    editor.view().mouseMove(200, 150);
+    editor.view().mouseRelease(MouseButton::Left, 200, 150);
     platform.takeEvents();
     ASSERT_TRUE(editor.grabSelection(kSlotSelectedArea));
     const Image shown = *editor.images().find(kSlotSelectedArea);
 
     ASSERT_TRUE(cropCommand(editor));
-    EXPECT_EQ(editor.working(), shown);
+    EXPECT_EQ(editor.document().working(), shown);
 }
 
 // A tool's preview on screen (another slot drawn into the view) is not what
 // gets cropped: the working image is.
 TEST_F(ImageCommandsFixture, CropWithAPreviewOnScreenCropsTheWorkingImage) {
     loadAndSelect(32);
-    const Image before = editor.working();
+    const Image before = editor.document().working();
     Image preview = before;
     negative(preview, preview.rect());
     editor.images().put(kSlotPreview, preview);
@@ -375,7 +375,7 @@ TEST_F(ImageCommandsFixture, CropWithAPreviewOnScreenCropsTheWorkingImage) {
     ASSERT_EQ(editor.shownSlot(), kSlotPreview);
 
     ASSERT_TRUE(cropCommand(editor));
-    EXPECT_EQ(editor.working(), before.copy(kArea));
+    EXPECT_EQ(editor.document().working(), before.copy(kArea));
 }
 
 }  // namespace

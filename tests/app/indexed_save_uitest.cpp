@@ -12,6 +12,7 @@
 #include "app/app_context_qt.h"
 #include "app/canvas_widget.h"
 #include "app/main_window.h"
+#include "common/started_editor_qt.h"
 #include "common/test_images.h"
 #include "io/file_commands.h"
 #include "io/image_file.h"
@@ -49,20 +50,16 @@ private:
 
 void IndexedSaveTest::init() {
     m_context = std::make_unique<AppContext>();
-    QtPlatform& platform = m_context->platform();
-    platform.setHomeFolder(QDir(m_home.path()).absolutePath().toStdString() + "/");
-    platform.setDesktopSize(Size{1920, 1080});
-    platform.setSleepEnabled(false);
-    platform.setMessageAnswerer([](const QtPlatform::Question&) { return MessageAnswer::Yes; });
+    test::prepareTestPlatform(*m_context, m_home);
+    m_context->platform().setMessageAnswerer([](const QtPlatform::Question&) { return MessageAnswer::Yes; });
     m_context->setQuitHandler([] {});
-    QVERIFY(m_context->start());
-    QVERIFY(QTest::qWaitForWindowExposed(&m_context->window()));
+    QVERIFY(test::startAndActivate(*m_context));
 }
 
 void IndexedSaveTest::cleanup() { m_context.reset(); }
 
 void IndexedSaveTest::fewColoursAreWrittenAsAPalettePng() {
-    Image& working = m_context->editor().working();
+    Image& working = m_context->editor().document().working();
     const Color colors[] = {rgb(200, 10, 10), rgb(10, 200, 10), rgb(10, 10, 200), rgb(250, 250, 250), rgb(0, 0, 0)};
     for (int y = 0; y < working.height(); ++y)
         for (int x = 0; x < working.width(); ++x) working.setPixel(x, y, colors[(x / 7 + y / 5) % 5]);
@@ -75,13 +72,13 @@ void IndexedSaveTest::fewColoursAreWrittenAsAPalettePng() {
     const LoadResult back = loadImageFile(path("poster.png").toStdString());
     QVERIFY2(back.ok(), back.message.c_str());
     QCOMPARE(back.image, working);
-    QCOMPARE(QString::fromStdString(m_context->editor().currentFilePath()), path("poster.png"));
+    QCOMPARE(QString::fromStdString(m_context->editor().document().currentFilePath()), path("poster.png"));
 }
 
 void IndexedSaveTest::tooManyColoursAreRefusedAndNothingIsWritten() {
-    Image& working = m_context->editor().working();
+    Image& working = m_context->editor().document().working();
     working = test::photoLikeImage(working.width(), working.height(), working.depth(), 3);
-    const std::string pathBefore = m_context->editor().currentFilePath();
+    const std::string pathBefore = m_context->editor().document().currentFilePath();
     const std::size_t asked = m_context->platform().asked().size();
     save("photo");
 
@@ -91,7 +88,7 @@ void IndexedSaveTest::tooManyColoursAreRefusedAndNothingIsWritten() {
     QVERIFY2(QString::fromStdString(q.text).contains("more than 256 colours"), q.text.c_str());
     QVERIFY(!QFile::exists(path("photo.png")));
     QVERIFY(QDir(m_files.path()).entryList({".tarnel-*"}, QDir::Files | QDir::Hidden).isEmpty());
-    QCOMPARE(m_context->editor().currentFilePath(), pathBefore);
+    QCOMPARE(m_context->editor().document().currentFilePath(), pathBefore);
 }
 
 QTEST_MAIN(IndexedSaveTest)

@@ -27,12 +27,16 @@
 #include "app/main_window.h"
 #include "app/view.h"
 #include "canvas/selection_events.h"
+#include "common/started_editor_qt.h"
 #include "document/slots.h"
 #include "ui/tool_window.h"
 
 using namespace tarnel;
 
 namespace {
+
+// A menu item as flatten() shows it: its text and command id.
+QString row(const char* text, int id) { return QString::fromLatin1(text) + QStringLiteral("=") + QString::number(id); }
 
 // A menu flattened to "text=id" rows, submenus as "[title" ... "]" and
 // separators as "-", so a whole menu compares as one list.
@@ -53,22 +57,14 @@ QStringList flatten(const QList<QAction*>& actions) {
 }
 
 QStringList effectRows(const char* scramble, const char* unscramble) {
-    return {"Gaussian Blur=33",
-            "Edge detect=54",
-            "Pencil=52",
-            "Artist=64",
-            "Glowie=57",
-            "Blush=60",
-            "Spacy=58",
-            "Spectrum=61",
-            "Scratch=56",
-            "Noise=53",
-            "Phantom=59",
-            "Demon=62",
-            "Faded=63",
-            "X-factor=55",
-            QString(scramble) + "=50",
-            QString(unscramble) + "=51"};
+    return {row("Gaussian Blur", kCmdGaussianBlur),           row("Edge detect", effectCommandId(Effect::EdgeDetect)),
+            row("Pencil", effectCommandId(Effect::Pencil)),   row("Artist", effectCommandId(Effect::Artist)),
+            row("Glowie", effectCommandId(Effect::Glowie)),   row("Blush", effectCommandId(Effect::Blush)),
+            row("Spacy", effectCommandId(Effect::Spacy)),     row("Spectrum", effectCommandId(Effect::Spectrum)),
+            row("Scratch", effectCommandId(Effect::Scratch)), row("Noise", effectCommandId(Effect::Noise)),
+            row("Phantom", effectCommandId(Effect::Phantom)), row("Demon", effectCommandId(Effect::Demon)),
+            row("Faded", effectCommandId(Effect::Faded)),     row("X-factor", effectCommandId(Effect::XFactor)),
+            row(scramble, effectCommandId(Effect::Scramble)), row(unscramble, effectCommandId(Effect::Unscramble))};
 }
 
 }  // namespace
@@ -127,17 +123,10 @@ private:
 void MainWindowTest::initTestCase() {
     QVERIFY(m_home.isValid());
     m_context = std::make_unique<AppContext>();
-    QtPlatform& platform = m_context->platform();
-    platform.setHomeFolder(QDir(m_home.path()).absolutePath().toStdString() + "/");
-    platform.setDesktopSize(Size{1920, 1080});
-    platform.setSleepEnabled(false);
-    platform.setMessageAnswerer([this](const QtPlatform::Question&) { return m_answer; });
+    test::prepareTestPlatform(*m_context, m_home);
+    m_context->platform().setMessageAnswerer([this](const QtPlatform::Question&) { return m_answer; });
     m_context->setQuitHandler([this] { ++m_quits; });
-    QVERIFY(m_context->start());
-    MainWindow& window = m_context->window();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(test::startAndActivate(*m_context));
 }
 
 void MainWindowTest::cleanupTestCase() { m_context.reset(); }
@@ -161,7 +150,7 @@ void MainWindowTest::windowAfterStartUp() {
     QCOMPARE(window.toolBar()->geometry().bottom() + 1, m.menuBarHeight + m.toolbarHeight);
 
     // The canvas shows the core's canvas image, colour bits only.
-    const Image& core = m_context->editor().canvasImage();
+    const Image& core = m_context->editor().view().canvasImage();
     QCOMPARE(core.width(), 800);
     const QImage& shown = canvas()->shown();
     for (const QPoint p : {QPoint(0, 0), QPoint(400, 225), QPoint(799, 449), QPoint(123, 45)}) {
@@ -225,25 +214,30 @@ void MainWindowTest::screenshot() {
 
 void MainWindowTest::menuBar_data() {
     QTest::addColumn<QStringList>("rows");
-    QTest::newRow("File") << QStringList{"Load image\tCtrl+L=10", "Save image\tCtrl+S=12", "New image\tCtrl+N=17",
-                                         "Revert\tCtrl+R=0", "Quit=29"};
-    QTest::newRow("Edit") << QStringList{"undo\tCtrl+Z=30",
-                                         "redo\tCtrl+Y=32",
-                                         "copy\tCtrl+C=13",
-                                         "crop\tCtrl+X=5",
+    QTest::newRow("File") << QStringList{
+        row("Load image\tCtrl+L", kCmdLoadImage), row("Save image\tCtrl+S", kCmdSaveImage),
+        row("New image\tCtrl+N", kCmdNewImage), row("Revert\tCtrl+R", kCmdRevert), row("Quit", kCmdQuit)};
+    QTest::newRow("Edit") << QStringList{row("undo\tCtrl+Z", kCmdUndo),
+                                         row("redo\tCtrl+Y", kCmdRedo),
+                                         row("copy\tCtrl+C", kCmdCopy),
+                                         row("crop\tCtrl+X", kCmdCrop),
                                          "[paste...",
-                                         "paste floating section\tCtrl+V=14",
-                                         "paste new image\tCtrl+I=15",
+                                         row("paste floating section\tCtrl+V", kCmdPasteFloating),
+                                         row("paste new image\tCtrl+I", kCmdPasteNewImage),
                                          "]",
-                                         "add text\tCtrl+T=18"};
-    QTest::newRow("Resize") << QStringList{"resize canvas=31", "resize image=34"};
+                                         row("add text\tCtrl+T", kCmdAddText)};
+    QTest::newRow("Resize") << QStringList{row("resize canvas", kCmdResizeCanvas),
+                                           row("resize image", kCmdResizeImage)};
     QTest::newRow("Effects") << effectRows("scramble", "unscramble");
-    QTest::newRow("Colors") << QStringList{"Quantize...=41", "Bright/Contrast...=11", "Two Colors...=8", "Gray Scale=6",
-                                           "Negative=3"};
-    QTest::newRow("Tools") << QStringList{"Histogram=35", "Palette=38"};
-    QTest::newRow("Rotate") << QStringList{"Mirror=2", "Flip=1", "Rotate 180=7", "Rotate Right=4", "Rotate Left=9"};
-    QTest::newRow("View") << QStringList{"Fit window to image=42"};
-    QTest::newRow("Help") << QStringList{"Help\tF1=28"};
+    QTest::newRow("Colors") << QStringList{
+        row("Quantize...", kCmdQuantize), row("Bright/Contrast...", kCmdBrightContrast),
+        row("Two Colors...", kCmdTwoColors), row("Gray Scale", kCmdGrayScale), row("Negative", kCmdNegative)};
+    QTest::newRow("Tools") << QStringList{row("Histogram", kCmdHistogram), row("Palette", kCmdPalette)};
+    QTest::newRow("Rotate") << QStringList{row("Mirror", kCmdMirror), row("Flip", kCmdFlip),
+                                           row("Rotate 180", kCmdRotate180), row("Rotate Right", kCmdRotateRight),
+                                           row("Rotate Left", kCmdRotateLeft)};
+    QTest::newRow("View") << QStringList{row("Fit window to image", kCmdFitWindow)};
+    QTest::newRow("Help") << QStringList{row("Help\tF1", kCmdHelp)};
 }
 
 void MainWindowTest::menuBar() {
@@ -262,50 +256,26 @@ void MainWindowTest::menuBar() {
 
 void MainWindowTest::popupMenu() {
     QStringList expected;
-    expected << "[File..."
-             << "load image\tCtrl+L=10"
-             << "save image\tCtrl+S=12"
-             << "new image\tCtrl+N=17"
-             << "Revert=0"
-             << "Quit=29"
-             << "]"
+    expected << "[File..." << row("load image\tCtrl+L", kCmdLoadImage) << row("save image\tCtrl+S", kCmdSaveImage)
+             << row("new image\tCtrl+N", kCmdNewImage) << row("Revert", kCmdRevert) << row("Quit", kCmdQuit) << "]"
              << "-";
-    expected << "[Edit..."
-             << "undo\tCtrl+Z=30"
-             << "redo\tCtrl+Y=32"
-             << "copy\tCtrl+C=13"
-             << "crop\tCtrl+X=5"
-             << "[paste..."
-             << "paste floating section\tCtrl+V=14"
-             << "paste new image\tCtrl+I=15"
-             << "]"
-             << "add text\tCtrl+T=18"
-             << "]"
+    expected << "[Edit..." << row("undo\tCtrl+Z", kCmdUndo) << row("redo\tCtrl+Y", kCmdRedo)
+             << row("copy\tCtrl+C", kCmdCopy) << row("crop\tCtrl+X", kCmdCrop) << "[paste..."
+             << row("paste floating section\tCtrl+V", kCmdPasteFloating)
+             << row("paste new image\tCtrl+I", kCmdPasteNewImage) << "]" << row("add text\tCtrl+T", kCmdAddText) << "]"
              << "-";
-    expected << "[Resize..."
-             << "resize canvas=31"
-             << "resize image=34"
-             << "]"
+    expected << "[Resize..." << row("resize canvas", kCmdResizeCanvas) << row("resize image", kCmdResizeImage) << "]"
              << "-";
     expected << "[effects..." << effectRows("Scramble", "Unscramble") << "]"
              << "-";
-    expected << "[colors..."
-             << "Quantize...=41"
-             << "Brightness...=11"
-             << "Two Colors...=8"
-             << "Gray Scale=6"
-             << "Negative=3"
+    expected << "[colors..." << row("Quantize...", kCmdQuantize) << row("Brightness...", kCmdBrightContrast)
+             << row("Two Colors...", kCmdTwoColors) << row("Gray Scale", kCmdGrayScale) << row("Negative", kCmdNegative)
              << "]"
              << "-";
-    expected << "[Rotate..."
-             << "Mirror=2"
-             << "Flip=1"
-             << "Rotate 180=7"
-             << "Rotate Right=4"
-             << "Rotate Left=9"
-             << "]"
+    expected << "[Rotate..." << row("Mirror", kCmdMirror) << row("Flip", kCmdFlip) << row("Rotate 180", kCmdRotate180)
+             << row("Rotate Right", kCmdRotateRight) << row("Rotate Left", kCmdRotateLeft) << "]"
              << "-";
-    expected << "Help\tF1=28";
+    expected << row("Help\tF1", kCmdHelp);
     QCOMPARE(flatten(m_context->window().popupMenu()->actions()), expected);
 }
 
@@ -446,10 +416,10 @@ void MainWindowTest::undoShortcutWorksWhileButtonDisabled() {
     QVERIFY(!m_context->window().toolbarAction(kCmdUndo)->isEnabled());
     // Change the working image without recording it: Ctrl+Z at the first
     // entry copies the entry back, undoing the change.
-    const Image before = editor.working();
-    editor.working().setPixel(0, 0, before.pixel(0, 0) ^ 0xFFFFFFu);
+    const Image before = editor.document().working();
+    editor.document().working().setPixel(0, 0, before.pixel(0, 0) ^ 0xFFFFFFu);
     QTest::keyClick(canvas(), Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(editor.working(), before);
+    QCOMPARE(editor.document().working(), before);
     QVERIFY(!m_context->window().toolbarAction(kCmdUndo)->isEnabled());
     QVERIFY(!m_context->window().toolbarAction(kCmdRedo)->isEnabled());
 }
@@ -459,22 +429,22 @@ void MainWindowTest::historyButtonsFollowTheHistory() {
     MainWindow& window = m_context->window();
     QAction* undo = window.toolbarAction(kCmdUndo);
     QAction* redo = window.toolbarAction(kCmdRedo);
-    const Image original = editor.working();
-    editor.working().fill(rgb(1, 2, 3));
+    const Image original = editor.document().working();
+    editor.document().working().fill(rgb(1, 2, 3));
     editor.recordChange();
     QVERIFY(undo->isEnabled());
     QVERIFY(!redo->isEnabled());
     // The toolbar button, clicked.
     QTest::mouseClick(window.toolBar()->widgetForAction(undo), Qt::LeftButton);
-    QCOMPARE(editor.working(), original);
+    QCOMPARE(editor.document().working(), original);
     QVERIFY(!undo->isEnabled());
     QVERIFY(redo->isEnabled());
     QVERIFY(canvas()->hasFocus());
     QTest::keyClick(canvas(), Qt::Key_Y, Qt::ControlModifier);
-    QCOMPARE(editor.working().pixel(0, 0), rgb(1, 2, 3));
+    QCOMPARE(editor.document().working().pixel(0, 0), rgb(1, 2, 3));
     // Revert: the start-up picture, both buttons off.
     QTest::keyClick(canvas(), Qt::Key_R, Qt::ControlModifier);
-    QCOMPARE(editor.working(), original);
+    QCOMPARE(editor.document().working(), original);
     QVERIFY(!undo->isEnabled());
     QVERIFY(!redo->isEnabled());
 }
@@ -507,10 +477,10 @@ void MainWindowTest::selectionDrawnWithTheMouse() {
         qobject_cast<QToolButton*>(window.toolBar()->widgetForAction(window.toolbarAction(kCmdSelector)));
     QVERIFY(selector);
     QTest::mouseClick(selector, Qt::LeftButton);
-    QCOMPARE(editor.cursorMode(), CursorMode::Selector);
+    QCOMPARE(editor.view().cursorMode(), CursorMode::Selector);
     QCOMPARE(canvas()->cursor().shape(), Qt::CrossCursor);
 
-    const SelectionRecord& r = editor.selection().record();
+    const SelectionRecord& r = editor.view().selection().record();
     const QPoint origin(r.boundsLeft, r.boundsTop);
     QTest::mousePress(canvas(), Qt::LeftButton, Qt::NoModifier, origin + QPoint(10, 10));
     QTest::mouseMove(canvas(), origin + QPoint(15, 12));
@@ -518,7 +488,7 @@ void MainWindowTest::selectionDrawnWithTheMouse() {
     QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::NoModifier, origin + QPoint(19, 14));
     QCoreApplication::processEvents();  // the posted selection events
 
-    QVERIFY(editor.selection().active());
+    QVERIFY(editor.view().selection().active());
     QCOMPARE(r.x1, origin.x() + 10);
     QCOMPARE(r.x2, origin.x() + 19);
     QCOMPARE(r.y1, origin.y() + 10);
@@ -527,7 +497,7 @@ void MainWindowTest::selectionDrawnWithTheMouse() {
         window.statusText(kStatusFieldSelection),
         QStringLiteral("Size = 10 x 5 | x/y ratio = 2.00000 | xLeft = 10 | yTop = 10 | xRight = 19 | yBottom = 14"));
     // The outline is on screen: the canvas shows the inverted pixel.
-    const Color under = editor.working().pixel(10, 10);
+    const Color under = editor.document().working().pixel(10, 10);
     QCOMPARE(QColor(canvas()->shown().pixel(origin + QPoint(10, 10))),
              QColor(255 - redOf(under), 255 - greenOf(under), 255 - blueOf(under)));
 
@@ -539,8 +509,8 @@ void MainWindowTest::selectionDrawnWithTheMouse() {
     // Back to mover with the space bar: the selection goes, the cursor is the arrow.
     QTest::keyClick(canvas(), Qt::Key_Space);
     QCoreApplication::processEvents();
-    QCOMPARE(editor.cursorMode(), CursorMode::Mover);
-    QVERIFY(!editor.selection().active());
+    QCOMPARE(editor.view().cursorMode(), CursorMode::Mover);
+    QVERIFY(!editor.view().selection().active());
     QCOMPARE(canvas()->cursor().shape(), Qt::ArrowCursor);
 }
 
@@ -564,36 +534,36 @@ void MainWindowTest::windowStateIsTracked() {
     MainWindow& window = m_context->window();
     Editor& editor = m_context->editor();
     window.setWindowState(Qt::WindowMaximized);
-    QTRY_COMPARE(editor.windowState(), kWindowMaximised);
+    QTRY_COMPARE(editor.view().windowState(), kWindowMaximised);
     window.setWindowState(Qt::WindowNoState);
-    QTRY_COMPARE(editor.windowState(), kWindowNormal);
+    QTRY_COMPARE(editor.view().windowState(), kWindowNormal);
     // Fit window to image returns a maximised window to normal and fits it.
     window.setWindowState(Qt::WindowMaximized);
-    QTRY_COMPARE(editor.windowState(), kWindowMaximised);
+    QTRY_COMPARE(editor.view().windowState(), kWindowMaximised);
     m_context->dispatch().run(kCmdFitWindow);
-    QTRY_COMPARE(editor.windowState(), kWindowNormal);
+    QTRY_COMPARE(editor.view().windowState(), kWindowNormal);
     QTRY_COMPARE(canvas()->size(), QSize(800, 450));
 }
 
 void MainWindowTest::moverDragPansALargeImage() {
     Editor& editor = m_context->editor();
-    QCOMPARE(editor.cursorMode(), CursorMode::Mover);
+    QCOMPARE(editor.view().cursorMode(), CursorMode::Mover);
     Image big(4000, 3000, 24);
     for (int y = 0; y < big.height(); ++y)
         for (int x = 0; x < big.width(); ++x) big.setPixel(x, y, rgb(x % 256, y % 256, (x / 256 + y / 256) % 256));
     editor.images().put(kSlotWorking, big);
-    editor.fitWindowToImage(kSlotWorking);
-    QVERIFY(editor.view().imageLarger);
+    editor.view().fitWindowToImage(kSlotWorking);
+    QVERIFY(editor.view().state().imageLarger);
     QCOMPARE(canvas()->cursor().shape(), Qt::SizeAllCursor);
     const QSize size = canvas()->size();
-    QCOMPARE(QSize(editor.canvasImage().width(), editor.canvasImage().height()), size);
+    QCOMPARE(QSize(editor.view().canvasImage().width(), editor.view().canvasImage().height()), size);
 
     QTest::mousePress(canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
     QTest::mouseMove(canvas(), QPoint(130, 110));
     QTest::mouseMove(canvas(), QPoint(150, 120));
     QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(150, 120));
-    QCOMPARE(editor.view().panX, 50);
-    QCOMPARE(editor.view().panY, 20);
+    QCOMPARE(editor.view().state().panX, 50);
+    QCOMPARE(editor.view().state().panY, 20);
     // The canvas shows the image moved by the pan: canvas (cx, cy) shows
     // image (cx - px, cy - py) with px = pan + (cw - iw) / 2.
     const int px = 50 + (size.width() - 4000) / 2;
@@ -605,9 +575,9 @@ void MainWindowTest::moverDragPansALargeImage() {
 
     // Revert brings back the start-up picture and the fitted window.
     m_context->dispatch().run(kCmdRevert);
-    QCOMPARE(editor.working().width(), 800);
+    QCOMPARE(editor.document().working().width(), 800);
     QCOMPARE(canvas()->size(), QSize(800, 450));
-    QVERIFY(!editor.view().imageLarger);
+    QVERIFY(!editor.view().state().imageLarger);
 }
 
 // Four-digit edges fit in the selection field, which grows without making
@@ -616,9 +586,9 @@ void MainWindowTest::selectionTextIsShownWhole() {
     Editor& editor = m_context->editor();
     MainWindow& window = m_context->window();
     editor.images().put(kSlotWorking, Image(4000, 3000, 24, 0x808080));
-    editor.fitWindowToImage(kSlotWorking);
+    editor.view().fitWindowToImage(kSlotWorking);
     const QSize windowSize = window.size();
-    editor.setCursorMode(CursorMode::Selector);
+    editor.view().setCursorMode(CursorMode::Selector);
     const QSize c = canvas()->size();
     QTest::mousePress(canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(c.width() - 300, c.height() - 300));
     QTest::mouseMove(canvas(), QPoint(c.width() - 10, c.height() - 10));
@@ -656,19 +626,20 @@ void MainWindowTest::menuCommandsChangeTheImage() {
         }
         return false;
     };
-    const Image original = editor.working();
+    const Image original = editor.document().working();
     QVERIFY(trigger("Rotate", "Rotate Right"));
-    QCOMPARE(editor.working().width(), original.height());
-    QCOMPARE(editor.working().height(), original.width());
-    QCOMPARE(editor.working().pixel(original.height() - 1, 0), original.pixel(0, 0));
+    QCOMPARE(editor.document().working().width(), original.height());
+    QCOMPARE(editor.document().working().height(), original.width());
+    QCOMPARE(editor.document().working().pixel(original.height() - 1, 0), original.pixel(0, 0));
     QVERIFY(window.toolbarAction(kCmdUndo)->isEnabled());
 
     QVERIFY(trigger("Colors", "Negative"));
-    QCOMPARE(editor.working().pixel(original.height() - 1, 0) & kColorMask, ~original.pixel(0, 0) & kColorMask);
+    QCOMPARE(editor.document().working().pixel(original.height() - 1, 0) & kColorMask,
+             ~original.pixel(0, 0) & kColorMask);
 
     QTest::keyClick(canvas(), Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(canvas(), Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(editor.working(), original);
+    QCOMPARE(editor.document().working(), original);
     QCOMPARE(canvas()->size(), QSize(800, 450));
     m_context->dispatch().run(kCmdRevert);
 }
@@ -706,7 +677,7 @@ void MainWindowTest::quitAnsweredNo() {
     QFETCH(int, way);
     MainWindow& window = m_context->window();
     const auto askedBefore = m_context->platform().asked().size();
-    const Image before = m_context->editor().working();
+    const Image before = m_context->editor().document().working();
     m_answer = MessageAnswer::No;
     if (way == 0) QTest::keyClick(canvas(), Qt::Key_Q, Qt::ControlModifier);
     if (way == 1) window.close();
@@ -723,7 +694,7 @@ void MainWindowTest::quitAnsweredNo() {
     QVERIFY(!m_context->quitFlag());
     QVERIFY(!m_context->quitConfirmed());
     QVERIFY(window.isVisible());
-    QCOMPARE(m_context->editor().working(), before);
+    QCOMPARE(m_context->editor().document().working(), before);
 }
 
 void MainWindowTest::quitAnsweredYes() {
@@ -785,7 +756,7 @@ void MainWindowTest::startsMaximisedFromPreferences() {
     second.platform().setDesktopSize(Size{1920, 1080});
     QVERIFY(second.start());
     QVERIFY(second.window().isMaximized());
-    QCOMPARE(second.editor().windowState(), kWindowMaximised);
+    QCOMPARE(second.editor().view().windowState(), kWindowMaximised);
     QCOMPARE(second.window().statusText(kStatusFieldFile), QStringLiteral("no_image_loaded  |  (800 x 450)"));
     second.shutdown();
     QVERIFY(prefs.open(QIODevice::ReadOnly));

@@ -1,7 +1,9 @@
 #pragma once
 // The editor started for a UI test: preferences in a temporary home, a
-// 1920 x 1080 desktop, no sleeps, the main window shown and active.
-// Returns null when it could not start.
+// 1920 x 1080 desktop, no sleeps, the main window shown and active
+// (startEditor() returns null when it could not start). Tests that answer
+// questions or keep quitting from ending the loop set that up between
+// prepareTestPlatform() and startAndActivate().
 
 #include <QDialog>
 #include <QDir>
@@ -18,15 +20,26 @@
 
 namespace tarnel::test {
 
-inline std::unique_ptr<AppContext> startEditor(const QTemporaryDir& home) {
-    auto context = std::make_unique<AppContext>();
-    QtPlatform& platform = context->platform();
+// The platform of a UI test: preferences in home, a 1920 x 1080 desktop,
+// no sleeps. Call before start().
+inline void prepareTestPlatform(AppContext& context, const QTemporaryDir& home) {
+    QtPlatform& platform = context.platform();
     platform.setHomeFolder(QDir(home.path()).absolutePath().toStdString() + "/");
     platform.setDesktopSize(Size{1920, 1080});
     platform.setSleepEnabled(false);
-    if (!context->start() || !QTest::qWaitForWindowExposed(&context->window())) return nullptr;
-    context->window().activateWindow();
-    if (!QTest::qWaitForWindowActive(&context->window())) return nullptr;
+}
+
+// Starts context and waits for its main window to show and be active.
+inline bool startAndActivate(AppContext& context) {
+    if (!context.start() || !QTest::qWaitForWindowExposed(&context.window())) return false;
+    context.window().activateWindow();
+    return QTest::qWaitForWindowActive(&context.window());
+}
+
+inline std::unique_ptr<AppContext> startEditor(const QTemporaryDir& home) {
+    auto context = std::make_unique<AppContext>();
+    prepareTestPlatform(*context, home);
+    if (!startAndActivate(*context)) return nullptr;
     return context;
 }
 
@@ -36,7 +49,7 @@ inline void openPicture(AppContext& context, Image picture) {
     Editor& editor = context.editor();
     editor.images().put(kSlotWorking, std::move(picture));
     editor.resetHistory();
-    editor.fitWindowToImage(kSlotWorking);
+    editor.view().fitWindowToImage(kSlotWorking);
 }
 
 // A dialog's text field by object name, and typing into it over its text.

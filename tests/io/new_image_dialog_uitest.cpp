@@ -84,8 +84,8 @@ void NewImageDialogTest::fieldsAndColourAreTakenAndRemembered() {
     QTest::keyClick(field(dialog, "height"), Qt::Key_Return);
     QTRY_VERIFY(!QApplication::activeModalWidget());
     QCOMPARE(editor().busy(), 0);
-    QCOMPARE(editor().working(), Image(4096, 16, 24, 0x000000));
-    QCOMPARE(editor().imageName(), std::string("NewImage"));
+    QCOMPARE(editor().document().working(), Image(4096, 16, 24, 0x000000));
+    QCOMPARE(editor().document().imageName(), std::string("NewImage"));
 
     dialog = openDialog();
     QVERIFY(dialog);
@@ -96,20 +96,20 @@ void NewImageDialogTest::fieldsAndColourAreTakenAndRemembered() {
     type(dialog, "height", "99999999999");
     QTest::keyClick(dialog, Qt::Key_Return);
     QTRY_VERIFY(!QApplication::activeModalWidget());
-    QCOMPARE(editor().working().width(), 16);
-    QCOMPARE(editor().working().height(), 4096);
+    QCOMPARE(editor().document().working().width(), 16);
+    QCOMPARE(editor().document().working().height(), 4096);
     m_context->platform().setColorAnswerer(nullptr);
 }
 
 void NewImageDialogTest::cancelKeepsWhatWasTyped() {
-    const Image before = editor().working();
+    const Image before = editor().document().working();
     QDialog* dialog = openDialog();
     QVERIFY(dialog);
     type(dialog, "width", "1000");
     for (QPushButton* b : dialog->findChildren<QPushButton*>())
         if (b->text() == "Cancel") QTest::mouseClick(b, Qt::LeftButton);
     QTRY_VERIFY(!QApplication::activeModalWidget());
-    QCOMPARE(editor().working(), before);
+    QCOMPARE(editor().document().working(), before);
     dialog = openDialog();
     QVERIFY(dialog);
     QCOMPARE(field(dialog, "width")->text(), QStringLiteral("1000"));
@@ -118,7 +118,7 @@ void NewImageDialogTest::cancelKeepsWhatWasTyped() {
 
 void NewImageDialogTest::theCopyNoticeClosesOnItsOwnWhileCommandsRun() {
     editor().images().put(kSlotWorking, test::photoLikeImage(300, 200));
-    editor().fitWindowToImage(kSlotWorking);
+    editor().view().fitWindowToImage(kSlotWorking);
     QElapsedTimer clock;
     clock.start();
     m_context->dispatch().run(kCmdCopy);
@@ -128,10 +128,10 @@ void NewImageDialogTest::theCopyNoticeClosesOnItsOwnWhileCommandsRun() {
     const QPoint frame = m_context->window().frameGeometry().topLeft();
     QCOMPARE(notice->geometry(), QRect(frame.x() + 150 + 30, frame.y() + 100 - 15, 200, 30));
 
-    const Image before = editor().working();
+    const Image before = editor().document().working();
     m_context->dispatch().run(kCmdNegative);  // runs at once
     QVERIFY(notice->isVisible());
-    QVERIFY(editor().working() != before);
+    QVERIFY(editor().document().working() != before);
     QTRY_VERIFY_WITH_TIMEOUT(!m_context->window().findChild<QLabel*>(QStringLiteral("copyNotice")), 5000);
     QVERIFY(clock.elapsed() >= 1250);
     QCOMPARE(clipboardImageAtDepth(m_context->platform().clipboardImage().image, 24), before);
@@ -155,15 +155,15 @@ void NewImageDialogTest::anOversizedClipboardImageIsRefused() {
     std::memcpy(&bmp[18], &side, 4);
     std::memcpy(&bmp[22], &side, 4);
     putOnClipboard(bmp, "image/bmp");
-    const Image before = editor().working();
-    const int history = editor().history().size();
+    const Image before = editor().document().working();
+    const int history = editor().document().history().size();
     const std::size_t asked = m_context->platform().asked().size();
     m_context->dispatch().run(kCmdPasteNewImage);
     QCOMPARE(m_context->platform().asked().size(), asked + 1);
     QCOMPARE(m_context->platform().asked().back().title, std::string("Paste new image"));
     QVERIFY(m_context->platform().asked().back().text.find("20000 x 20000") != std::string::npos);
-    QCOMPARE(editor().working(), before);
-    QCOMPARE(editor().history().size(), history);
+    QCOMPARE(editor().document().working(), before);
+    QCOMPARE(editor().document().history().size(), history);
 }
 
 namespace {

@@ -116,7 +116,7 @@ void PaletteWindowTest::toggledByBothCommandsAndTheCloseBox() {
 void PaletteWindowTest::keptEditIsOneUndoState() {
     Editor& editor = m_context->editor();
     QtPlatform& platform = m_context->platform();
-    const Image before = editor.working();
+    const Image before = editor.document().working();
     m_context->dispatch().run(kCmdPalette);
     QVERIFY(QTest::qWaitForWindowExposed(window()));
     platform.setColorAnswerer([](Color initial) { return std::optional<Color>(initial == kBlue ? 0x00FF00 : 0); });
@@ -126,11 +126,11 @@ void PaletteWindowTest::keptEditIsOneUndoState() {
     platform.setMessageAnswerer({});
 
     QCOMPARE(platform.asked().back().text, std::string("Do you wish to keep this color?"));
-    QCOMPARE(editor.working().pixel(350, 150), 0x00FF00u);
-    QCOMPARE(editor.history().size(), 2);
+    QCOMPARE(editor.document().working().pixel(350, 150), 0x00FF00u);
+    QCOMPARE(editor.document().history().size(), 2);
     QCOMPARE(shownAt(50, 250), 0x00FF00u);
     m_context->dispatch().run(kCmdUndo);
-    QCOMPARE(editor.working(), before);
+    QCOMPARE(editor.document().working(), before);
     QCOMPARE(shownAt(50, 250), kBlue);
 }
 
@@ -159,7 +159,7 @@ void PaletteWindowTest::savePaletteFromTheRightClickMenu() {
     QAction* save = menu->actions().first();
     QCOMPARE(save->text(), QStringLiteral("Save palette..."));
     menu->hide();
-    QCOMPARE(m_context->editor().history().size(), 1);  // no colour edit
+    QCOMPARE(m_context->editor().document().history().size(), 1);  // no colour edit
 
     const QString base = QDir(m_home.path()).filePath(QStringLiteral("colours"));
     QString answer;

@@ -92,7 +92,7 @@ void QuantizeWindowTest::opensFromTheMenuOnce() {
     QCOMPARE(w->methodList()->itemText(16), QStringLiteral("Palette file..."));
     QCOMPARE(w->limitField()->text(), QStringLiteral("27"));
     QVERIFY(!w->applyButton()->isEnabled());
-    QCOMPARE(w->countLabel()->text(), QString::number(countColors(editor().working())));
+    QCOMPARE(w->countLabel()->text(), QString::number(countColors(editor().document().working())));
     QCOMPARE(editor().busy(), int(kBusyQuantize));
     m_context->dispatch().run(kCmdQuantize);
     QCOMPARE(window(), w);
@@ -104,7 +104,7 @@ void QuantizeWindowTest::opensFromTheMenuOnce() {
 void QuantizeWindowTest::testSourceApplyAndUndo() {
     QuantizeWindow* w = open();
     QVERIFY(w);
-    const Image source = editor().working();
+    const Image source = editor().document().working();
     QTest::keyClick(w->methodList(), Qt::Key_Down);  // Popularity
     QCOMPARE(w->limitField()->text(), QStringLiteral("32"));
     QLineEdit* edit = w->limitField()->findChild<QLineEdit*>();
@@ -117,7 +117,7 @@ void QuantizeWindowTest::testSourceApplyAndUndo() {
     QVERIFY(countColors(preview) <= 16);
     QCOMPARE(w->countLabel()->text(), QString::number(countColors(preview)));
     QVERIFY(w->applyButton()->isEnabled());
-    QCOMPARE(editor().working(), source);
+    QCOMPARE(editor().document().working(), source);
 
     QTest::mouseClick(w->sourceButton(), Qt::LeftButton);
     QCOMPARE(editor().shownSlot(), kSlotWorking);
@@ -125,10 +125,10 @@ void QuantizeWindowTest::testSourceApplyAndUndo() {
 
     QTest::mouseClick(w->testButton(), Qt::LeftButton);
     QTest::mouseClick(w->applyButton(), Qt::LeftButton);
-    QCOMPARE(editor().working(), preview);
+    QCOMPARE(editor().document().working(), preview);
     QVERIFY(!w->applyButton()->isEnabled());
     m_context->dispatch().run(kCmdUndo);
-    QCOMPARE(editor().working(), source);
+    QCOMPARE(editor().document().working(), source);
     w->close();
     QTRY_VERIFY(!window());
 }
@@ -151,14 +151,14 @@ void QuantizeWindowTest::returnInTheLimitFieldTests() {
 void QuantizeWindowTest::aCommandAfterTestDisablesApply() {
     QuantizeWindow* w = open();
     QVERIFY(w);
-    const Image before = editor().working();
+    const Image before = editor().document().working();
     QTest::mouseClick(w->testButton(), Qt::LeftButton);
     QVERIFY(w->applyButton()->isEnabled());
     m_context->dispatch().run(kCmdNegative);  // runs while the window is open
     QVERIFY(!w->applyButton()->isEnabled());
     QCOMPARE(editor().shownSlot(), kSlotWorking);
     m_context->dispatch().run(kCmdUndo);
-    QCOMPARE(editor().working(), before);
+    QCOMPARE(editor().document().working(), before);
     w->close();
     QTRY_VERIFY(!window());
 }
@@ -191,10 +191,10 @@ void QuantizeWindowTest::closeBoxEndsTheSessionAndReopeningKeepsSettings() {
 // its limit comes back after another method, and Test, Apply and Undo work
 // as with the other methods.
 void QuantizeWindowTest::refinedOnATranslucentImage() {
-    const Image opaque = editor().working();
+    const Image opaque = editor().document().working();
     editor().images().put(kSlotWorking, test::photoLikeImage(320, 240, 32));
     editor().resetHistory();
-    const Image source = editor().working();
+    const Image source = editor().document().working();
     m_context->dispatch().run(kCmdShowPalette);
     QWidget* palette = m_context->toolWindow(kWindowPalette);
     QVERIFY(palette);
@@ -220,12 +220,12 @@ void QuantizeWindowTest::refinedOnATranslucentImage() {
     QVERIFY(colors >= 2 && colors <= 12);
     QCOMPARE(w->countLabel()->text(), QString::number(colors));
     QCOMPARE(palette->windowTitle(), QStringLiteral(" Palette = %1").arg(colors));
-    QCOMPARE(editor().working(), source);
+    QCOMPARE(editor().document().working(), source);
 
     QTest::mouseClick(w->applyButton(), Qt::LeftButton);
-    QCOMPARE(editor().working(), preview);
+    QCOMPARE(editor().document().working(), preview);
     m_context->dispatch().run(kCmdUndo);
-    QCOMPARE(editor().working(), source);
+    QCOMPARE(editor().document().working(), source);
     w->close();
     QTRY_VERIFY(!window());
     m_context->dispatch().run(kCmdShowPalette);
@@ -257,7 +257,7 @@ void QuantizeWindowTest::paletteFileEntry() {
         titles << title;
         return answer;
     });
-    const Image source = editor().working();
+    const Image source = editor().document().working();
     QuantizeWindow* w = open();
     QVERIFY(w);
     QTest::keyClick(w->methodList(), Qt::Key_End);
@@ -270,11 +270,11 @@ void QuantizeWindowTest::paletteFileEntry() {
     QCOMPARE(editor().shownSlot(), kSlotPreview);
     const Image preview = *editor().images().find(kSlotPreview);
     QCOMPARE(countColors(preview), 4);
-    QCOMPARE(editor().working(), source);
+    QCOMPARE(editor().document().working(), source);
     QTest::mouseClick(w->applyButton(), Qt::LeftButton);
-    QCOMPARE(editor().working(), preview);
+    QCOMPARE(editor().document().working(), preview);
     m_context->dispatch().run(kCmdUndo);
-    QCOMPARE(editor().working(), source);
+    QCOMPARE(editor().document().working(), source);
 
     // From another method: cancelled, then a broken file; the method stays.
     QTest::keyClick(w->methodList(), Qt::Key_Home);

@@ -36,7 +36,7 @@ private:
     QDialog* openDialog(int command, const Image& image) {
         editor().images().put(kSlotWorking, image);
         editor().resetHistory();
-        editor().fitWindowToImage(kSlotWorking);
+        editor().view().fitWindowToImage(kSlotWorking);
         m_context->dispatch().run(command);
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         return dialog && QTest::qWaitForWindowExposed(dialog) ? dialog : nullptr;
@@ -72,17 +72,17 @@ void ResizeDialogTest::resizeImageTiesTheFieldsOnlyToTheUsersEdits() {
     QCOMPARE(field(dialog, "width")->text(), QStringLiteral("400"));
     QVERIFY(pressEnter(dialog));
     QCOMPARE(editor().busy(), 0);
-    QCOMPARE(editor().working().width(), 400);
-    QCOMPARE(editor().working().height(), 50);
-    QCOMPARE(editor().history().size(), 2);
+    QCOMPARE(editor().document().working().width(), 400);
+    QCOMPARE(editor().document().working().height(), 50);
+    QCOMPARE(editor().document().history().size(), 2);
 
     // Checked again at the next opening; OK with the fields unchanged records.
     dialog = openDialog(kCmdResizeImage, image);
     QVERIFY(dialog);
     QVERIFY(dialog->findChild<QCheckBox*>()->isChecked());
     QVERIFY(pressEnter(dialog));
-    QCOMPARE(editor().working(), image);
-    QCOMPARE(editor().history().size(), 2);
+    QCOMPARE(editor().document().working(), image);
+    QCOMPARE(editor().document().history().size(), 2);
 }
 
 void ResizeDialogTest::resizeCanvasAnchorResetsAndBackgroundIsKept() {
@@ -101,13 +101,13 @@ void ResizeDialogTest::resizeCanvasAnchorResetsAndBackgroundIsKept() {
     type(dialog, "width", "120");
     type(dialog, "height", "80");
     QVERIFY(pressEnter(dialog));
-    const Image& out = editor().working();
+    const Image& out = editor().document().working();
     QCOMPARE(out.width(), 120);
     QCOMPARE(out.height(), 80);
     QCOMPARE(out.depth(), 32);  // from a 24-bit image
     QCOMPARE(out.pixel(0, 0), Color(0xFF0000FFu));
     QCOMPARE(out.pixel(20, 30), image.pixel(0, 0) | 0xFF000000u);
-    QCOMPARE(editor().history().size(), 2);
+    QCOMPARE(editor().document().history().size(), 2);
 
     dialog = openDialog(kCmdResizeCanvas, image);
     QVERIFY(dialog);

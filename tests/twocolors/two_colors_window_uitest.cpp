@@ -45,7 +45,7 @@ private slots:
     void init() {
         editor().images().put(kSlotWorking, test::photoLikeImage(320, 240));
         editor().resetHistory();
-        editor().fitWindowToImage(kSlotWorking);
+        editor().view().fitWindowToImage(kSlotWorking);
     }
     void opensFromTheMenuWithItsLayout();
     void sliderPreviewAppearsWhenTheDeferralEnds();
@@ -70,7 +70,7 @@ private:
 };
 
 void TwoColorsWindowTest::opensFromTheMenuWithItsLayout() {
-    const Image source = editor().working();
+    const Image source = editor().document().working();
     TwoColorsWindow* w = open();
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QStringLiteral("Two Colors"));
@@ -86,7 +86,7 @@ void TwoColorsWindowTest::opensFromTheMenuWithItsLayout() {
     QTRY_VERIFY(!window());
     QCOMPARE(editor().busy(), 0);
     QVERIFY(!preview());
-    QCOMPARE(editor().working(), source);
+    QCOMPARE(editor().document().working(), source);
 }
 
 void TwoColorsWindowTest::sliderPreviewAppearsWhenTheDeferralEnds() {
@@ -107,7 +107,7 @@ void TwoColorsWindowTest::sliderPreviewAppearsWhenTheDeferralEnds() {
 
 // The preview follows a working image changed while the window is open.
 void TwoColorsWindowTest::coloursDitherUndoAndOk() {
-    const Image source = editor().working();
+    const Image source = editor().document().working();
     TwoColorsWindow* w = open();
     QVERIFY(w);
     QtPlatform& platform = m_context->platform();
@@ -123,15 +123,15 @@ void TwoColorsWindowTest::coloursDitherUndoAndOk() {
     QCOMPARE(*preview(), expected);
 
     m_context->dispatch().run(kCmdNegative);  // does not ask the busy test
-    QTRY_COMPARE(*preview(), converted(editor().working(), TwoColorDither::SierraLite, kRed, kBlue));
+    QTRY_COMPARE(*preview(), converted(editor().document().working(), TwoColorDither::SierraLite, kRed, kBlue));
     m_context->dispatch().run(kCmdUndo);
     QTRY_COMPARE(*preview(), expected);
     QTest::mouseClick(w->okButton(), Qt::LeftButton);
     QTRY_VERIFY(!window());
-    QCOMPARE(editor().working(), expected);
-    QCOMPARE(editor().history().size(), 2);  // the negative, undone, was replaced
+    QCOMPARE(editor().document().working(), expected);
+    QCOMPARE(editor().document().history().size(), 2);  // the negative, undone, was replaced
     m_context->dispatch().run(kCmdUndo);
-    QCOMPARE(editor().working(), source);
+    QCOMPARE(editor().document().working(), source);
 }
 
 QTEST_MAIN(TwoColorsWindowTest)
