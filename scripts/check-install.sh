@@ -54,7 +54,7 @@ version=$(sed -n 's/^project(Tarnel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 # synopsis holds every usage line of the help text.
 declare -A sections=(
   [tarnel]="NAME SYNOPSIS DESCRIPTION OPTIONS FILES EXIT_STATUS SEE_ALSO"
-  [tarnel-batch]="NAME SYNOPSIS DESCRIPTION OPTIONS STEPS COMPARE OUTPUT EXIT_STATUS EXAMPLES"
+  [tarnel-batch]="NAME SYNOPSIS DESCRIPTION OPTIONS STEPS PALETTE_FILES MANY_FILES COMPARE OUTPUT EXIT_STATUS EXAMPLES"
 )
 for program in tarnel tarnel-batch; do
   help=$("$prefix/bin/$program" --help)
