@@ -1009,9 +1009,13 @@ void diffuse(const Image& image, const Rect& r, int top, int bottom, const std::
 // Refines a dither by search: the eye is modelled as a Gaussian blur of
 // sigma 1 pixel, and each pixel in turn takes the one of its entry's nearest
 // entries that lowers the blurred error, plus a share of the pixel's own
-// error, most, until a pass changes nothing (at most kRefinePasses). Bands of rows are refined on their own, each
-// seeing its neighbours' first choices, so the result does not depend on
-// the number of threads.
+// error, most, until a pass changes nothing (at most kRefinePasses). Bands of
+// rows are refined at once, the even ones first, then the odd ones, each
+// seeing its neighbours' choices as they stand, the odd ones taking the rows
+// along their seams too: a seam is corrected once, from one side (refined
+// from both sides at once, both corrected the same error and left a line of
+// wrong colour along it), and the result does not depend on the number of
+// threads.
 void refineDither(const Image& image, const Rect& r, const std::vector<Point>& entries, const Space& space,
                   const std::uint8_t* first, std::uint8_t* final, int passes) {
     const int w = r.width(), h = r.height();
@@ -1066,96 +1070,102 @@ void refineDither(const Image& image, const Rect& r, const std::vector<Point>& e
     const int bands = (h + kBand - 1) / kBand;
     std::copy(first, first + static_cast<std::size_t>(w) * static_cast<std::size_t>(h), final);
     if (m == 0) return;
-    runTasks(bands, static_cast<std::int64_t>(w) * h * 8, [&](int band) {
-        const int top = band * kBand, bottom = std::min(h, top + kBand) - 1;
-        const int from = std::max(0, top - R), to = std::min(h - 1, bottom + R);
-        const int rows = to - from + 1, bandRows = bottom - top + 1;
-        // The error of the first choices over the band and its margins.
-        std::vector<Point> err(static_cast<std::size_t>(rows) * static_cast<std::size_t>(w));
-        for (int y = from; y <= to; ++y) {
-            const Color* src = image.row(r.top + y) + r.left;
-            for (int x = 0; x < w; ++x) {
-                const Point p = space.point(src[x]);
-                const Point& e = entries[first[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
-                                               static_cast<std::size_t>(x)]];
-                Point& t =
-                    err[static_cast<std::size_t>(y - from) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
-                for (std::size_t k = 0; k < kChannels; ++k) t[k] = e[k] - p[k];
-            }
-        }
-        // Filtered: across, then down into the band's rows.
-        std::vector<Point> across(err.size());
-        for (int y = 0; y < rows; ++y)
-            for (int x = 0; x < w; ++x) {
-                Point s{};
-                for (int d = -R; d <= R; ++d) {
-                    const int xx = x + d;
-                    if (xx < 0 || xx >= w) continue;
-                    const Point& e =
-                        err[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(xx)];
-                    for (std::size_t k = 0; k < kChannels; ++k) s[k] += a[d + R] * e[k];
+    const int evenBands = (bands + 1) / 2;
+    for (int parity = 0; parity < 2; ++parity)
+        runTasks(parity == 0 ? evenBands : bands - evenBands, static_cast<std::int64_t>(w) * h * 4, [&](int task) {
+            // An odd band also takes the R rows of each even neighbour next
+            // to it, so that the rows along a seam are chosen together.
+            const int band = 2 * task + parity, reach = parity * R;
+            const int top = std::max(0, band * kBand - reach);
+            const int bottom = std::min(h, band * kBand + kBand + reach) - 1;
+            const int from = std::max(0, top - R), to = std::min(h - 1, bottom + R);
+            const int rows = to - from + 1, bandRows = bottom - top + 1;
+            // The error of the choices so far over the band and its margins.
+            std::vector<Point> err(static_cast<std::size_t>(rows) * static_cast<std::size_t>(w));
+            for (int y = from; y <= to; ++y) {
+                const Color* src = image.row(r.top + y) + r.left;
+                for (int x = 0; x < w; ++x) {
+                    const Point p = space.point(src[x]);
+                    const Point& e = entries[final[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                                                   static_cast<std::size_t>(x)]];
+                    Point& t = err[static_cast<std::size_t>(y - from) * static_cast<std::size_t>(w) +
+                                   static_cast<std::size_t>(x)];
+                    for (std::size_t k = 0; k < kChannels; ++k) t[k] = e[k] - p[k];
                 }
-                across[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = s;
             }
-        std::vector<Point> filtered(static_cast<std::size_t>(bandRows) * static_cast<std::size_t>(w));
-        for (int y = top; y <= bottom; ++y)
-            for (int x = 0; x < w; ++x) {
-                Point s{};
-                for (int d = -R; d <= R; ++d) {
-                    const int yy = y + d;
-                    if (yy < from || yy > to) continue;
-                    const Point& e = across[static_cast<std::size_t>(yy - from) * static_cast<std::size_t>(w) +
-                                            static_cast<std::size_t>(x)];
-                    for (std::size_t k = 0; k < kChannels; ++k) s[k] += a[d + R] * e[k];
+            // Filtered: across, then down into the band's rows.
+            std::vector<Point> across(err.size());
+            for (int y = 0; y < rows; ++y)
+                for (int x = 0; x < w; ++x) {
+                    Point s{};
+                    for (int d = -R; d <= R; ++d) {
+                        const int xx = x + d;
+                        if (xx < 0 || xx >= w) continue;
+                        const Point& e = err[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                                             static_cast<std::size_t>(xx)];
+                        for (std::size_t k = 0; k < kChannels; ++k) s[k] += a[d + R] * e[k];
+                    }
+                    across[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = s;
                 }
-                filtered[static_cast<std::size_t>(y - top) * static_cast<std::size_t>(w) +
-                         static_cast<std::size_t>(x)] = s;
-            }
-        for (int pass = 0; pass < passes; ++pass) {
-            bool changed = false;
+            std::vector<Point> filtered(static_cast<std::size_t>(bandRows) * static_cast<std::size_t>(w));
             for (int y = top; y <= bottom; ++y)
                 for (int x = 0; x < w; ++x) {
-                    const std::size_t at =
-                        static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
-                    const std::uint8_t current = final[at];
-                    const Point& f = filtered[static_cast<std::size_t>(y - top) * static_cast<std::size_t>(w) +
-                                              static_cast<std::size_t>(x)];
-                    float bestGain = 0;
-                    int best = -1;
-                    const Move* moves = near.data() + current * m;
-                    Point& own = err[static_cast<std::size_t>(y - from) * static_cast<std::size_t>(w) +
-                                     static_cast<std::size_t>(x)];
-                    Point pull;
-                    for (std::size_t k = 0; k < kChannels; ++k) pull[k] = f[k] + kPixelWeight * own[k];
-                    for (std::size_t i = 0; i < m; ++i) {
-                        const Move& move = moves[i];
-                        float dot = 0;
-                        for (std::size_t k = 0; k < kChannels; ++k) dot += move.step[k] * pull[k];
-                        const float change = 2 * dot + move.cost;
-                        if (change < bestGain) {
-                            bestGain = change;
-                            best = static_cast<int>(i);
-                        }
+                    Point s{};
+                    for (int d = -R; d <= R; ++d) {
+                        const int yy = y + d;
+                        if (yy < from || yy > to) continue;
+                        const Point& e = across[static_cast<std::size_t>(yy - from) * static_cast<std::size_t>(w) +
+                                                static_cast<std::size_t>(x)];
+                        for (std::size_t k = 0; k < kChannels; ++k) s[k] += a[d + R] * e[k];
                     }
-                    if (best < 0) continue;
-                    changed = true;
-                    final[at] = static_cast<std::uint8_t>(moves[best].to);
-                    const Point dc = moves[best].step;
-                    for (std::size_t k = 0; k < kChannels; ++k) own[k] += dc[k];
-                    const int x0 = std::max(0, x - R), x1 = std::min(w - 1, x + R);
-                    for (int yy = std::max(top, y - R); yy <= std::min(bottom, y + R); ++yy) {
-                        Point* frow =
-                            filtered.data() + static_cast<std::size_t>(yy - top) * static_cast<std::size_t>(w);
-                        const float* weights = square.data() + static_cast<std::size_t>(yy - y + R) * (2 * R + 1);
-                        for (int xx = x0; xx <= x1; ++xx) {
-                            const float wgt = weights[xx - x + R];
-                            for (std::size_t k = 0; k < kChannels; ++k) frow[xx][k] += wgt * dc[k];
-                        }
-                    }
+                    filtered[static_cast<std::size_t>(y - top) * static_cast<std::size_t>(w) +
+                             static_cast<std::size_t>(x)] = s;
                 }
-            if (!changed) break;
-        }
-    });
+            for (int pass = 0; pass < passes; ++pass) {
+                bool changed = false;
+                for (int y = top; y <= bottom; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const std::size_t at =
+                            static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+                        const std::uint8_t current = final[at];
+                        const Point& f = filtered[static_cast<std::size_t>(y - top) * static_cast<std::size_t>(w) +
+                                                  static_cast<std::size_t>(x)];
+                        float bestGain = 0;
+                        int best = -1;
+                        const Move* moves = near.data() + current * m;
+                        Point& own = err[static_cast<std::size_t>(y - from) * static_cast<std::size_t>(w) +
+                                         static_cast<std::size_t>(x)];
+                        Point pull;
+                        for (std::size_t k = 0; k < kChannels; ++k) pull[k] = f[k] + kPixelWeight * own[k];
+                        for (std::size_t i = 0; i < m; ++i) {
+                            const Move& move = moves[i];
+                            float dot = 0;
+                            for (std::size_t k = 0; k < kChannels; ++k) dot += move.step[k] * pull[k];
+                            const float change = 2 * dot + move.cost;
+                            if (change < bestGain) {
+                                bestGain = change;
+                                best = static_cast<int>(i);
+                            }
+                        }
+                        if (best < 0) continue;
+                        changed = true;
+                        final[at] = static_cast<std::uint8_t>(moves[best].to);
+                        const Point dc = moves[best].step;
+                        for (std::size_t k = 0; k < kChannels; ++k) own[k] += dc[k];
+                        const int x0 = std::max(0, x - R), x1 = std::min(w - 1, x + R);
+                        for (int yy = std::max(top, y - R); yy <= std::min(bottom, y + R); ++yy) {
+                            Point* frow =
+                                filtered.data() + static_cast<std::size_t>(yy - top) * static_cast<std::size_t>(w);
+                            const float* weights = square.data() + static_cast<std::size_t>(yy - y + R) * (2 * R + 1);
+                            for (int xx = x0; xx <= x1; ++xx) {
+                                const float wgt = weights[xx - x + R];
+                                for (std::size_t k = 0; k < kChannels; ++k) frow[xx][k] += wgt * dc[k];
+                            }
+                        }
+                    }
+                if (!changed) break;
+            }
+        });
 }
 
 // --- the palette and the map ----------------------------------------------------

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <set>
+#include <vector>
 
 #include "common/test_images.h"
 #include "common/thread_check.h"
@@ -177,6 +178,38 @@ TEST(RefinedDither, FlatAreasStayFlatAndGradientsHaveNoBands) {
         for (int y = 4; y < 20; ++y)
             for (int x = x0; x < x0 + 8; ++x) sum += greenOf(image.pixel(x, y));
         EXPECT_NEAR(sum / (16 * 8), x0 + 3.5, 6.0) << x0;
+    }
+}
+
+// After the eye's blur, no row's error stands out from the rows near it as a
+// line (where parts of the image were refined apart, say).
+TEST(RefinedDither, NoRowStandsOutAsALine) {
+    constexpr int kWidth = 512, kHeight = 320;
+    Image image = test::photoLikeImage(kWidth, kHeight);
+    const Image source = image;
+    refinedRemap(image, image.rect(), {rgb(0, 0, 0), rgb(255, 255, 255), rgb(255, 0, 0), rgb(0, 80, 200)}, true);
+    // The error, blurred over 7 x 7 (binomial), summed per row.
+    std::vector<double> rowError(kHeight, 0.0);
+    constexpr int kTaps[7] = {1, 6, 15, 20, 15, 6, 1};
+    for (int channel = 0; channel < 3; ++channel)
+        for (int y = 3; y < kHeight - 3; ++y)
+            for (int x = 3; x < kWidth - 3; ++x) {
+                double sum = 0;
+                for (int dy = -3; dy <= 3; ++dy)
+                    for (int dx = -3; dx <= 3; ++dx) {
+                        const int shift = 16 - 8 * channel;
+                        const int got = static_cast<int>(image.pixel(x + dx, y + dy) >> shift & 0xFF);
+                        const int want = static_cast<int>(source.pixel(x + dx, y + dy) >> shift & 0xFF);
+                        sum += kTaps[dy + 3] * kTaps[dx + 3] * (got - want);
+                    }
+                sum /= 64.0 * 64.0;
+                rowError[static_cast<std::size_t>(y)] += sum * sum;
+            }
+    // Each row against the rows a little above and below it.
+    for (int y = 7; y < kHeight - 7; ++y) {
+        const auto at = [&](int row) { return rowError[static_cast<std::size_t>(row)]; };
+        const double around = (at(y - 4) + at(y - 3) + at(y + 3) + at(y + 4)) / 4;
+        EXPECT_LT(at(y), 1.45 * around) << "row " << y;
     }
 }
 
