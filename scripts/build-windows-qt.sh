@@ -25,6 +25,11 @@ jobs="${TARNEL_QT_JOBS:-2}"
 recipe=1
 triplet=x86_64-w64-mingw32
 
+# One build at a time: a second run waits for the first, then finds its result.
+mkdir -p "$cache"
+exec 9>"$cache/.lock"
+flock 9
+
 version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev)
 stamp="recipe=$recipe qt6-base=$version"
 if [ -f "$prefix/tarnel-qt.stamp" ] && [ "$(cat "$prefix/tarnel-qt.stamp")" = "$stamp" ]; then
@@ -38,8 +43,9 @@ if [ -z "$(apt-cache showsrc qt6-base 2>/dev/null)" ]; then
   exit 1
 fi
 
-# The source is kept when it is already unpacked at this version, so that an
-# interrupted build resumes where it stopped.
+# The source and the build folder are kept when the source is already
+# unpacked at this version, so that an interrupted build resumes where it
+# stopped.
 src="$cache/src/qt6-base-${version%-*}"
 if [ ! -f "$cache/src/unpacked-$version" ]; then
   rm -rf "$cache/src" "$cache/build"
