@@ -54,6 +54,11 @@ if [ ! -f "$cache/src/unpacked-$version" ]; then
     dpkg-source --no-check -x ./*.dsc >/dev/null 2>&1)
   touch "$cache/src/unpacked-$version"
 fi
+# With Direct2D off, Qt 6.4 leaves the DirectWrite font database out of
+# QtGui, yet the windows platform plugin uses it (an undefined reference when
+# linking qwindows.dll): the plugin then keeps to its GDI font database.
+sed -i 's/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/' \
+  "$src/src/plugins/platforms/windows/qwindowsintegration.cpp"
 rm -rf "$prefix"
 
 # A toolchain of its own: Qt's configure compiles C and C++, and finds
