@@ -4,7 +4,7 @@
 # name has a space and letters beyond ASCII, the editor's window
 # "Tarnel_2.0 (x64) " appears with its menus and toolbar; a photo is loaded
 # through Load image, quantized in the Quantize Colors window and saved
-# through Save image as a PNG; at the end Tarnel.prefs is in the user's
+# through Save image as a JPEG; at the end Tarnel.prefs is in the user's
 # profile folder, every line ended by CR LF, LastPath the photo's folder.
 #   scripts/check-windows-ui.sh ZIP [SHOTS_DIR [PHOTO]]
 # Screenshots of the steps go to SHOTS_DIR (default: beside the zip).
@@ -55,7 +55,7 @@ profile="$WINEPREFIX/drive_c/users/$(id -un)"
 pictures="$profile/Pictures"
 [ -L "$pictures" ] && rm "$pictures"
 mkdir -p "$pictures"
-rm -f "$profile/Tarnel.prefs" "$pictures/photo.jpg" "$pictures/photo quantized.png"
+rm -f "$profile/Tarnel.prefs" "$pictures"/photo*
 cp "$photo" "$pictures/photo.jpg"
 
 folder="$work/Programme für Bilder"
@@ -92,6 +92,8 @@ answer_requester() {  # title name
   dialog=$(window "^$1\$" 30) || fail "no \"$1\" requester"
   sleep 2
   xdotool windowactivate "$dialog" 2>/dev/null || true
+  # The name field may hold a name already: replaced.
+  xdotool key ctrl+a
   xdotool type --delay 40 "$2"
   sleep 0.5
   xdotool key Return
@@ -126,21 +128,25 @@ click "$main" 14 9
 xdotool key --delay 150 Right Right Right Right Return
 quantize=$(window '^Quantize Colors$' 20) || fail "no Quantize Colors window"
 sleep 2
-click "$quantize" 40 185  # Test
+# The tool window's own caption is above its controls.
+caption=20
+click "$quantize" 40 $((185 + caption))  # Test
 sleep 4
 shot windows-quantize
-click "$quantize" 40 225  # Apply
+click "$quantize" 40 $((225 + caption))  # Apply
 sleep 3
-click "$quantize" 115 225 # Exit
+click "$quantize" 115 $((225 + caption)) # Exit
 gone '^Quantize Colors$' 10 || fail "the Quantize Colors window stayed open"
 
 step "save image"
 click "$main" 400 200
 xdotool key ctrl+s
-answer_requester 'Save image' 'photo quantized.png'
-for _ in $(seq 50); do [ -s "$pictures/photo quantized.png" ] && break; sleep 0.2; done
-[ -s "$pictures/photo quantized.png" ] || fail "no photo quantized.png in $pictures"
-step "saved: $(identify "$pictures/photo quantized.png" | cut -d' ' -f2-4), $(identify -format '%k colours' "$pictures/photo quantized.png")"
+# Windows' requester adds the extension of the file type chosen (JPEG, the
+# loaded file's) to a name that has another one: the name alone.
+answer_requester 'Save image' 'photo quantized'
+for _ in $(seq 50); do [ -s "$pictures/photo quantized.jpg" ] && break; sleep 0.2; done
+[ -s "$pictures/photo quantized.jpg" ] || fail "no photo quantized.jpg in $pictures"
+step "saved: $(identify "$pictures/photo quantized.jpg" | cut -d' ' -f2-4), $(identify -format '%k colours' "$pictures/photo quantized.jpg")"
 sleep 1
 shot windows-saved
 

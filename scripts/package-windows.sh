@@ -35,13 +35,15 @@ name="tarnel-$version-win64"
 stage="$out/$name"
 rm -rf "$stage" "$out/$name.zip"
 mkdir -p "$stage/platforms" "$stage/styles"
-cp "$build/src/tarnel.exe" "$build/src/tarnel-batch.exe" "$stage/"
+# Qt's project setup puts the programs at the top of the build folder.
+cp "$build/tarnel.exe" "$build/tarnel-batch.exe" "$stage/"
 cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
 
 # Every DLL named by a program or DLL in the package, found among Qt's and
 # the compiler's; what is not there must be one of Windows' own DLLs (as
-# wine has them), else the package would not run.
+# wine has them, or an API set the loader resolves), else the package would
+# not run.
 search=("$qt/bin" "$(dirname "$($triplet-g++-posix -print-file-name=libstdc++-6.dll)")"
   "/usr/$triplet/lib")
 system_dlls=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
@@ -62,7 +64,7 @@ while [ ${#queue[@]} -gt 0 ]; do
     if [ -n "$found" ]; then
       cp "$found" "$stage/"
       queue+=("$stage/$dll")
-    elif [ ! -f "$system_dlls/$key" ]; then
+    elif [[ $key != api-ms-win-* && $key != ext-ms-win-* ]] && [ ! -f "$system_dlls/$key" ]; then
       echo "$(basename "$file") needs $dll, which is neither built nor part of Windows" >&2
       exit 1
     fi
