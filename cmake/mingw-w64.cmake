@@ -8,6 +8,15 @@
 # CMAKE_PREFIX_PATH, as built by scripts/build-windows-deps.sh. Programs are
 # linked statically, the compiler's runtime included, so that an .exe runs
 # alone. Test programs run under wine through scripts/wine-run.sh.
+#
+# The editor builds against Qt for Windows (scripts/build-windows-qt.sh)
+# through Qt's qt-cmake, which loads this file after its own:
+#
+#   $qt/bin/qt-cmake -S . -B build-win64-ui -G Ninja \
+#         -DQT_CHAINLOAD_TOOLCHAIN_FILE=$PWD/cmake/mingw-w64.cmake -DCMAKE_PREFIX_PATH=$deps
+#
+# There the programs use the compiler's runtime DLLs, as Qt's own DLLs do, so
+# that a process holds one C++ runtime.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -28,7 +37,9 @@ list(APPEND CMAKE_FIND_ROOT_PATH ${CMAKE_PREFIX_PATH})
 # Windows 10 APIs (GetActiveProcessorCount and the like are older still).
 set(CMAKE_C_FLAGS_INIT "-D_WIN32_WINNT=0x0A00")
 set(CMAKE_CXX_FLAGS_INIT "-D_WIN32_WINNT=0x0A00")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+if(NOT QT_CHAINLOAD_TOOLCHAIN_FILE)
+  set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+endif()
 
 # try_run, gtest_discover_tests and ctest start Windows programs through wine.
 get_filename_component(_tarnel_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)

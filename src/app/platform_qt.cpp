@@ -112,7 +112,9 @@ std::optional<QString> runFileDialog(QWidget* parent, QFileDialog::AcceptMode mo
             }
         }
     }
-    return files.first();
+    // Qt reports "/" on every system; the program keeps paths as the system
+    // writes them (backslashes on Windows), down to the preferences file.
+    return QDir::toNativeSeparators(files.first());
 }
 
 // Qt's file and colour dialogs keep their history, bookmarks and custom
