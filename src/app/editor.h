@@ -63,7 +63,7 @@ public:
     // Restores the source image; no confirmation, no busy test.
     void revert();
     // Starts a new history from slot 4 (after load, new image, paste as new).
-    void resetHistory();
+    void resetHistory() override;
     // Records the state of slot (after an operation changed it); see
     // Document::recordChange.
     void recordChange(int slot = kSlotWorking) override;
@@ -78,6 +78,11 @@ public:
     int busy() const override { return m_document.busy(); }
     std::uint64_t workingRevision() const override { return m_document.workingRevision(); }
     std::vector<Color>& currentPalette() override { return m_document.currentPalette(); }
+    const std::string& currentFilePath() const override { return m_document.currentFilePath(); }
+    void setCurrentFile(const std::string& path, const std::string& name) override {
+        m_document.setCurrentFilePath(path);
+        m_document.setImageName(name);
+    }
     void redraw(int slot = kSlotWorking, bool keepSelection = false) override { m_view.redraw(slot, keepSelection); }
     int shownSlot() const override { return m_view.shownSlot(); }
     bool selectionActive() const override { return m_view.selectionActive(); }
