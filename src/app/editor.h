@@ -2,7 +2,8 @@
 // The running editor without its windows: the document (document/
 // document.h) and its view (app/view.h) on one Platform, the program's start
 // and end, and the history commands, which change the document and show the
-// result. It is the Workspace the commands and tool windows work on.
+// result. It is the Workspace the commands and tool windows work on, and the
+// host of a floating section's placement.
 //
 // Start-up order for the Qt layer:
 //   Editor editor(platform);
@@ -17,6 +18,7 @@
 //   editor.shutdown();               // writes the preferences file
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,10 +27,11 @@
 #include "core/image.h"
 #include "document/document.h"
 #include "document/workspace.h"
+#include "tools/floating_placement.h"
 
 namespace tarnel {
 
-class Editor final : public Workspace {
+class Editor final : public Workspace, public PlacementHost {
 public:
     explicit Editor(Platform& platform);
 
@@ -90,6 +93,20 @@ public:
     Rect operationArea() const override { return m_view.operationArea(); }
     void fitViewToImage() override { m_view.fitWindowToImage(kSlotWorking); }
     void leaveSelectorMode() override { m_view.setCursorMode(CursorMode::Mover); }
+
+    // --- PlacementHost ---------------------------------------------------------
+    Image* placementImage() override { return m_document.hasWorking() ? &m_document.working() : nullptr; }
+    FloatingView placementView() override;
+    void grabCanvas(CanvasGrab* grab) override { m_view.setFloating(grab); }
+    void setPlacementCursor(bool sizeAll) override;
+    void drawOverWorking(const std::function<void(Image&)>& draw) override { m_view.drawOverWorking(draw); }
+    void setPlacementStatus(const std::string& text) override;
+    void recordPlacement() override { recordChange(kSlotWorking); }
+    void endPlacement(bool relayout) override;
+    void whileBusy(const std::function<void()>& work) override;
+    Image clipboardImage(std::string& refusal) override;
+    void messageBox(const std::string& title, const std::string& text) override;
+    void sayOutOfMemory() override;
 
 private:
     void updateHistoryButtons();
