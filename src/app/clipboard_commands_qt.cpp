@@ -45,7 +45,7 @@ void installClipboardCommands(AppContext& context) {
     AppContext& c = context;
     auto notice = std::make_shared<QPointer<QLabel>>();  // until the program ends
     c.dispatch().set(
-        kCmdPasteNewImage, [&c](int) { pasteNewImageCommand(c.editor()); }, "paste new image");
+        kCmdPasteNewImage, [&c](int) { pasteNewImageCommand(c.editor(), c.platform()); }, "paste new image");
     c.dispatch().set(
         kCmdCopy,
         [&c, notice](int) {

@@ -15,6 +15,8 @@ constexpr const char* kNoImageName = "no_image_loaded";
 constexpr const char* kPicturesFolder = "Pictures";
 constexpr const char* kQuitTitle = "End Program";
 constexpr const char* kQuitText = "Are you sure?";
+// The status field of a floating section's coordinates.
+constexpr int kPlacementStatusField = 1;
 
 }  // namespace
 
@@ -104,6 +106,63 @@ void Editor::recordChange(int slot) {
     m_document.recordChange(slot);
     updateHistoryButtons();
 }
+
+// --- PlacementHost ----------------------------------------------------------------
+
+FloatingView Editor::placementView() {
+    if (selectionActive()) {
+        m_view.removeSelection();
+        m_view.updateSelectionStatus();
+    }
+    const ViewState& v = m_view.state();
+    const SelectionRecord& r = m_view.selection().record();
+    const Image& canvas = m_view.canvasImage();
+    const Image& working = m_document.working();
+    return FloatingView{.canvasWidth = canvas.width(),
+                        .canvasHeight = canvas.height(),
+                        .imageWidth = working.width(),
+                        .imageHeight = working.height(),
+                        .panX = v.panX,
+                        .panY = v.panY,
+                        .viewX = v.viewX,
+                        .viewY = v.viewY,
+                        .bounds = Rect{r.boundsLeft, r.boundsTop, r.boundsRight, r.boundsBottom}};
+}
+
+void Editor::setPlacementCursor(bool sizeAll) {
+    if (sizeAll) {
+        m_platform.setCanvasCursor(CursorShape::SizeAll);
+    } else {
+        m_view.resetCanvasCursor();
+    }
+}
+
+void Editor::setPlacementStatus(const std::string& text) { m_platform.setStatusText(kPlacementStatusField, text); }
+
+void Editor::endPlacement(bool relayout) {
+    if (relayout) {
+        m_view.layout();
+    } else {
+        m_view.redraw(kSlotWorking, false);
+    }
+}
+
+void Editor::whileBusy(const std::function<void()>& work) {
+    LongWork busy(m_platform);
+    work();
+}
+
+Image Editor::clipboardImage(std::string& refusal) {
+    ClipboardImage read = m_platform.clipboardImage();
+    refusal = std::move(read.refusal);
+    return std::move(read.image);
+}
+
+void Editor::messageBox(const std::string& title, const std::string& text) {
+    m_platform.messageBox(title, text, MessageButtons::Ok);
+}
+
+void Editor::sayOutOfMemory() { m_platform.messageBox(kOutOfMemoryTitle, kOutOfMemoryText, MessageButtons::Ok); }
 
 // --- helpers ----------------------------------------------------------------------
 

@@ -2,7 +2,8 @@
 // The running editor without its windows: the document (document/
 // document.h) and its view (app/view.h) on one Platform, the program's start
 // and end, and the history commands, which change the document and show the
-// result. It is the Workspace the commands and tool windows work on.
+// result. It is the Workspace the commands and tool windows work on, and the
+// host of a floating section's placement.
 //
 // Start-up order for the Qt layer:
 //   Editor editor(platform);
@@ -17,6 +18,7 @@
 //   editor.shutdown();               // writes the preferences file
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,10 +27,11 @@
 #include "core/image.h"
 #include "document/document.h"
 #include "document/workspace.h"
+#include "tools/floating_placement.h"
 
 namespace tarnel {
 
-class Editor final : public Workspace {
+class Editor final : public Workspace, public PlacementHost {
 public:
     explicit Editor(Platform& platform);
 
@@ -63,7 +66,7 @@ public:
     // Restores the source image; no confirmation, no busy test.
     void revert();
     // Starts a new history from slot 4 (after load, new image, paste as new).
-    void resetHistory();
+    void resetHistory() override;
     // Records the state of slot (after an operation changed it); see
     // Document::recordChange.
     void recordChange(int slot = kSlotWorking) override;
@@ -78,6 +81,11 @@ public:
     int busy() const override { return m_document.busy(); }
     std::uint64_t workingRevision() const override { return m_document.workingRevision(); }
     std::vector<Color>& currentPalette() override { return m_document.currentPalette(); }
+    const std::string& currentFilePath() const override { return m_document.currentFilePath(); }
+    void setCurrentFile(const std::string& path, const std::string& name) override {
+        m_document.setCurrentFilePath(path);
+        m_document.setImageName(name);
+    }
     void redraw(int slot = kSlotWorking, bool keepSelection = false) override { m_view.redraw(slot, keepSelection); }
     int shownSlot() const override { return m_view.shownSlot(); }
     bool selectionActive() const override { return m_view.selectionActive(); }
@@ -85,6 +93,20 @@ public:
     Rect operationArea() const override { return m_view.operationArea(); }
     void fitViewToImage() override { m_view.fitWindowToImage(kSlotWorking); }
     void leaveSelectorMode() override { m_view.setCursorMode(CursorMode::Mover); }
+
+    // --- PlacementHost ---------------------------------------------------------
+    Image* placementImage() override { return m_document.hasWorking() ? &m_document.working() : nullptr; }
+    FloatingView placementView() override;
+    void grabCanvas(CanvasGrab* grab) override { m_view.setFloating(grab); }
+    void setPlacementCursor(bool sizeAll) override;
+    void drawOverWorking(const std::function<void(Image&)>& draw) override { m_view.drawOverWorking(draw); }
+    void setPlacementStatus(const std::string& text) override;
+    void recordPlacement() override { recordChange(kSlotWorking); }
+    void endPlacement(bool relayout) override;
+    void whileBusy(const std::function<void()>& work) override;
+    Image clipboardImage(std::string& refusal) override;
+    void messageBox(const std::string& title, const std::string& text) override;
+    void sayOutOfMemory() override;
 
 private:
     void updateHistoryButtons();

@@ -10,8 +10,9 @@
 
 #include "app/app_context_qt.h"
 #include "app/canvas_widget.h"
-#include "app/floating_placement.h"
+#include "app/floating_keys.h"
 #include "app/main_window.h"
+#include "tools/floating_placement.h"
 
 namespace tarnel {
 
@@ -43,7 +44,7 @@ private:
 
     void bind() {
         Dispatch& d = m_context.dispatch();
-        m_previousInterceptor = d.setInterceptor([this](int id) { return m_placement.command(id); });
+        m_previousInterceptor = d.setInterceptor([this](int id) { return m_placement.command(floatKeyOf(id)); });
         m_previousHandler = d.setWindowHandler(kWindowMain, [this](WindowEvent event) { mainWindowEvent(event); });
         m_bound = true;
         if (!m_context.hasWindow()) return;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/editor.h"
 #include "core/field_value.h"
+#include "document/slots.h"
 #include "io/clipboard_image.h"
 #include "io/file_names.h"
 #include "tools/resize.h"
@@ -15,39 +15,38 @@ namespace {
 constexpr int kCopyNoticeWidth = 200;
 constexpr int kCopyNoticeHeight = 30;
 
-void makeWorkingImage(Editor& editor, Image image) {
-    editor.images().put(kSlotWorking, std::move(image));
-    editor.document().setImageName(std::string(kNewImageName));
-    editor.document().setCurrentFilePath(folderPart(editor.document().currentFilePath()) + std::string(kNewImageName));
+void makeWorkingImage(Workspace& workspace, Image image) {
+    workspace.images().put(kSlotWorking, std::move(image));
+    const std::string name(kNewImageName);
+    workspace.setCurrentFile(folderPart(workspace.currentFilePath()) + name, name);
     // Mover mode detaches the selection; the fit lays the view out afresh,
     // pan offsets 0.
-    editor.view().setCursorMode(CursorMode::Mover);
-    editor.view().fitWindowToImage(kSlotWorking);
-    editor.resetHistory();
+    workspace.leaveSelectorMode();
+    workspace.fitViewToImage();
+    workspace.resetHistory();
 }
 
 }  // namespace
 
-void newImageOk(Editor& editor, NewImageSettings& settings) {
-    LongWork busy(editor.platform());
-    makeWorkingImage(editor, makeNewImage(settings));
+void newImageOk(Workspace& workspace, Platform& platform, NewImageSettings& settings) {
+    LongWork busy(platform);
+    makeWorkingImage(workspace, makeNewImage(settings));
 }
 
-bool pasteNewImageCommand(Editor& editor) {
+bool pasteNewImageCommand(Workspace& workspace, Platform& platform) {
     ClipboardImage read;
     {
-        LongWork busy(editor.platform());
-        read = editor.platform().clipboardImage();
+        LongWork busy(platform);
+        read = platform.clipboardImage();
         if (!read.image.isNull()) {
             Image image = clipboardImageAtDepth(std::move(read.image), 24);
             if (image.width() < kDialogMinSide) image = smoothResize(image, kDialogMinSide, 0);
             if (image.height() < kDialogMinSide) image = smoothResize(image, 0, kDialogMinSide);
-            makeWorkingImage(editor, std::move(image));
+            makeWorkingImage(workspace, std::move(image));
             return true;
         }
     }
-    if (!read.refusal.empty())
-        editor.platform().messageBox(std::string(kPasteErrorTitle), read.refusal, MessageButtons::Ok);
+    if (!read.refusal.empty()) platform.messageBox(std::string(kPasteErrorTitle), read.refusal, MessageButtons::Ok);
     return false;
 }
 

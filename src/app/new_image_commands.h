@@ -1,6 +1,8 @@
 #pragma once
 // New image (command 17, after its dialog's OK), Paste as new image (15) and
-// Copy (13) on the editor's document, free of any window system. The dialog
+// Copy (13) on the Workspace, free of any window system. They stay beside
+// the Platform they wait and read the clipboard through; the pixels are
+// io's (io/new_image.h, io/clipboard_image.h). The dialog
 // and the copy notice are the Qt layer's (io/new_image_dialog.h,
 // app/clipboard_commands_qt.h).
 //
@@ -19,22 +21,20 @@
 
 namespace tarnel {
 
-class Editor;
-
 inline constexpr std::string_view kCopyErrorTitle = "Copy";
 inline constexpr std::string_view kCopyErrorText = "The image could not be put on the clipboard.";
 inline constexpr std::string_view kPasteErrorTitle = "Paste new image";
 
 // The New image dialog's OK: clamps the sides in settings and makes the
 // blank image the working image as above.
-void newImageOk(Editor& editor, NewImageSettings& settings);
+void newImageOk(Workspace& workspace, Platform& platform, NewImageSettings& settings);
 
 // Paste as new image: the clipboard's image read at 24 bits, stretched to at
 // least kDialogMinSide along each side (width first, then height, smoothly),
 // made the working image as above. An empty clipboard or one without an image
 // changes nothing and says nothing; an image refused as too large changes
 // nothing and says why in a message box. True when an image was pasted.
-bool pasteNewImageCommand(Editor& editor);
+bool pasteNewImageCommand(Workspace& workspace, Platform& platform);
 
 enum class CopyResult {
     Nothing,  // no working image (or an empty selection): nothing written

@@ -22,6 +22,7 @@
 #include "canvas/selection.h"
 #include "core/image.h"
 #include "document/document.h"
+#include "tools/canvas_grab.h"
 
 namespace tarnel {
 
@@ -91,17 +92,6 @@ inline constexpr int kViewCanvas = 0;
 inline constexpr int kEventPopupRequest = 65586;
 // Pause on every canvas move event in selector mode (throttles the moves).
 inline constexpr int kSelectionMoveSleepMs = 10;
-
-enum class MouseButton { Left, Right, Middle };
-
-// Takes every canvas mouse event while installed (a floating section being
-// placed), in canvas coordinates.
-class CanvasGrab {
-public:
-    virtual ~CanvasGrab() = default;
-    virtual void grabMove(int x, int y) = 0;
-    virtual void grabRelease(MouseButton button, int x, int y) = 0;
-};
 
 // The view's offsets and flags (see the mapping at the top).
 struct ViewState {

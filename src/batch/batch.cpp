@@ -71,37 +71,54 @@ bool applyStep(Image& image, const Step& step, const Rect& area, std::ostream& o
     }
 }
 
-int runJob(const Job& job, std::ostream& out, std::ostream& err) {
-    // Elapsed time and the process's processor time (std::clock), which a
-    // busy machine disturbs far less.
-    using Clock = std::chrono::steady_clock;
-    auto start = Clock::now();
-    std::clock_t cpuStart = std::clock();
-    auto timeLine = [&](const std::string& what) {
-        const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        const double cpu = 1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+namespace {
+
+// Elapsed time and the process's processor time (std::clock), which a busy
+// machine disturbs far less, since the last restart.
+class Stopwatch {
+public:
+    void restart() {
+        m_start = Clock::now();
+        m_cpuStart = std::clock();
+    }
+    double elapsedMs() const { return std::chrono::duration<double, std::milli>(Clock::now() - m_start).count(); }
+    // "time <what>: <elapsed> ms, cpu <cpu> ms" on err.
+    void report(std::ostream& err, const std::string& what) const {
+        const double elapsed = elapsedMs();
+        const double cpu = 1000.0 * static_cast<double>(std::clock() - m_cpuStart) / CLOCKS_PER_SEC;
         char buffer[64];
         std::snprintf(buffer, sizeof buffer, "%.1f ms, cpu %.1f ms", elapsed, cpu);
         err << "time " << what << ": " << buffer << "\n";
-    };
+    }
 
+private:
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point m_start = Clock::now();
+    std::clock_t m_cpuStart = std::clock();
+};
+
+// The input image, with a warning for a damaged file and its note; null
+// (after saying why) when it cannot be read.
+Image readInput(const Job& job, std::ostream& err) {
     std::string error;
     std::string damage, note;
     Image image = decodeFile(job.input, error, damage, &note);
     if (image.isNull()) {
         err << "tarnel-batch: " << describeFileError("cannot read", job.input, error) << "\n";
-        return kExitFailure;
+        return image;
     }
     if (!damage.empty())
         err << "tarnel-batch: warning: \"" << job.input << "\" is damaged, the parts that could not be read are "
             << "filled in: " << damage << "\n";
     if (!note.empty()) err << "tarnel-batch: note: \"" << job.input << "\": " << note << "\n";
-    if (job.time) timeLine("decode");
+    return image;
+}
 
-    if (job.area && clippedArea(image, job.area).isEmpty()) {
-        err << "tarnel-batch: --area lies outside the " << image.width() << " x " << image.height() << " image\n";
-        return kExitFailure;
-    }
+// The job's steps in order on image, each timed and reported as asked;
+// false (after saying why) at the first that fails.
+bool runSteps(const Job& job, Image& image, std::ostream& out, std::ostream& err) {
+    Stopwatch watch;
+    std::string error;
     for (const Step& step : job.steps) {
         // The area is clipped again at every step: rotations, resizing and
         // cropping change the image's size.
@@ -109,26 +126,26 @@ int runJob(const Job& job, std::ostream& out, std::ostream& err) {
         const bool areaMissed = area.isEmpty() && usesArea(step.kind());
         const bool report = job.report != ReportFormat::None && changesColors(step.kind()) && !areaMissed;
         const Image before = report ? image : Image();
-        start = Clock::now();
-        cpuStart = std::clock();
+        watch.restart();
         if (areaMissed || !applyStep(image, step, area, out, error)) {
             if (areaMissed)
                 error = "--area lies outside the " + std::to_string(image.width()) + " x " +
                         std::to_string(image.height()) + " image";
             err << "tarnel-batch: step '" << step.text << "' failed: " << error << "\n";
-            return kExitFailure;
+            return false;
         }
-        if (job.time) timeLine(step.text);
+        if (job.time) watch.report(err, step.text);
         if (report) {
-            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            const double ms = watch.elapsedMs();
             out << reportLine(step.text, measureQuality(before, image), ms, job.report) << "\n";
         }
     }
+    return true;
+}
 
-    // Buffers the steps freed wait in the pixel pool for the next image of
-    // their size; no step follows, so they go back to the system before the
-    // encoder needs memory of its own.
-    releasePixelPool();
+// The output image and the palette file if asked for; false (after saying
+// why) when either cannot be written.
+bool writeOutputs(const Job& job, const Image& image, std::ostream& err) {
     // The palette is found before anything is written, so that an image of
     // too many colours leaves both files unwritten.
     PaletteRead palette;
@@ -136,24 +153,44 @@ int runJob(const Job& job, std::ostream& out, std::ostream& err) {
         palette = imagePalette(image);
         if (!palette.ok()) {
             err << "tarnel-batch: cannot write the palette \"" << job.paletteOut << "\": " << palette.error << "\n";
-            return kExitFailure;
+            return false;
         }
     }
-    start = Clock::now();
-    cpuStart = std::clock();
+    Stopwatch watch;
+    std::string error;
     if (!encodeFile(image, job.output, *outputFormatFor(job.output), job.png, error)) {
         err << "tarnel-batch: " << describeFileError("cannot write", job.output, error) << "\n";
-        return kExitFailure;
+        return false;
     }
-    if (job.time) timeLine("encode");
+    if (job.time) watch.report(err, "encode");
     if (!job.paletteOut.empty()) {
         error = writePaletteFile(job.paletteOut, palette.palette);
         if (!error.empty()) {
             err << "tarnel-batch: " << describeFileError("cannot write", job.paletteOut, error) << "\n";
-            return kExitFailure;
+            return false;
         }
     }
-    return kExitOk;
+    return true;
+}
+
+}  // namespace
+
+int runJob(const Job& job, std::ostream& out, std::ostream& err) {
+    const Stopwatch decodeWatch;
+    Image image = readInput(job, err);
+    if (image.isNull()) return kExitFailure;
+    if (job.time) decodeWatch.report(err, "decode");
+
+    if (job.area && clippedArea(image, job.area).isEmpty()) {
+        err << "tarnel-batch: --area lies outside the " << image.width() << " x " << image.height() << " image\n";
+        return kExitFailure;
+    }
+    if (!runSteps(job, image, out, err)) return kExitFailure;
+    // Buffers the steps freed wait in the pixel pool for the next image of
+    // their size; no step follows, so they go back to the system before the
+    // encoder needs memory of its own.
+    releasePixelPool();
+    return writeOutputs(job, image, err) ? kExitOk : kExitFailure;
 }
 
 }  // namespace tarnel::batch

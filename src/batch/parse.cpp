@@ -576,60 +576,44 @@ ParseResult finishManyFiles(Job job, const std::vector<std::string>& positional,
     return result;
 }
 
-}  // namespace
-
-ParseResult parseArguments(const std::vector<std::string>& args) {
-    if (!args.empty() && args[0] == "compare") return parseCompare(args);
-    ParseResult result;
-    Job job;
-    std::vector<std::string> positional;
-    bool pngSeen = false;
-    ManyFilesArgs manyArgs;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        std::string value;
-        int got = 0;
-        if (arg == "--help" || arg == "-h") {
-            result.help = true;
-            return result;
+// An option of a job (other than many files'): returns 0 when arg is none,
+// 1 when taken, -1 with error set.
+int jobOption(const std::vector<std::string>& args, std::size_t& i, Job& job, bool& pngSeen, std::string& error) {
+    const std::string& arg = args[i];
+    std::string value;
+    int got = 0;
+    if (arg == "--time") {
+        job.time = true;
+    } else if (arg == "--report" || arg == "--report=text" || arg == "--report=json") {
+        job.report = arg == "--report=json" ? ReportFormat::Json : ReportFormat::Text;
+    } else if (arg.rfind("--png=", 0) == 0) {
+        const std::string mode = lowerCase(arg.substr(6));
+        if (mode != "auto" && mode != "rgb" && mode != "indexed") {
+            error = "--png must be auto, rgb or indexed, got '" + arg.substr(6) + "'";
+            return -1;
         }
-        if (arg == "--version" || arg == "-v") {
-            result.version = true;
-            return result;
+        job.png = mode == "rgb" ? PngMode::Rgb : mode == "indexed" ? PngMode::Indexed : PngMode::Auto;
+        pngSeen = true;
+    } else if ((got = optionValue(args, i, "--area", value, error)) != 0) {
+        if (got < 0 || !parseArea(value, job.area, error)) return -1;
+    } else if ((got = optionValue(args, i, "--palette-out", value, error)) != 0) {
+        if (got < 0) return -1;
+        if (!job.paletteOut.empty() || !paletteFormatFor(value)) {
+            error = job.paletteOut.empty() ? "--palette-out needs a .gpl, .pal, .act or .hex file, got '" + value + "'"
+                                           : "--palette-out given twice";
+            return -1;
         }
-        if (arg == "--time") {
-            job.time = true;
-        } else if (arg == "--report" || arg == "--report=text" || arg == "--report=json") {
-            job.report = arg == "--report=json" ? ReportFormat::Json : ReportFormat::Text;
-        } else if (arg.rfind("--png=", 0) == 0) {
-            const std::string mode = lowerCase(arg.substr(6));
-            if (mode != "auto" && mode != "rgb" && mode != "indexed") {
-                result.error = "--png must be auto, rgb or indexed, got '" + arg.substr(6) + "'";
-                return result;
-            }
-            job.png = mode == "rgb" ? PngMode::Rgb : mode == "indexed" ? PngMode::Indexed : PngMode::Auto;
-            pngSeen = true;
-        } else if ((got = optionValue(args, i, "--area", value, result.error)) != 0) {
-            if (got < 0 || !parseArea(value, job.area, result.error)) return result;
-        } else if ((got = optionValue(args, i, "--palette-out", value, result.error)) != 0) {
-            if (got < 0) return result;
-            if (!job.paletteOut.empty() || !paletteFormatFor(value)) {
-                result.error = job.paletteOut.empty()
-                                   ? "--palette-out needs a .gpl, .pal, .act or .hex file, got '" + value + "'"
-                                   : "--palette-out given twice";
-                return result;
-            }
-            job.paletteOut = value;
-        } else if ((got = manyFilesOption(args, i, manyArgs, result.error)) != 0) {
-            if (got < 0) return result;
-        } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
-            result.error = "unknown option '" + arg + "' (see --help)";
-            return result;
-        } else {
-            positional.push_back(arg);
-        }
+        job.paletteOut = value;
+    } else {
+        return 0;
     }
-    if (manyArgs.seen != 0 || manyArgs.separator) return finishManyFiles(std::move(job), positional, pngSeen, manyArgs);
+    return 1;
+}
+
+// The job of one file, once every argument is read: INPUT, OUTPUT, then the
+// steps.
+ParseResult finishOneFile(Job job, const std::vector<std::string>& positional, bool pngSeen) {
+    ParseResult result;
     if (positional.size() < 2) {
         result.error = "missing INPUT and OUTPUT (usage: tarnel-batch INPUT OUTPUT [--area X,Y,W,H] [--time] STEP...)";
         return result;
@@ -652,6 +636,41 @@ ParseResult parseArguments(const std::vector<std::string>& args) {
     }
     result.job = std::move(job);
     return result;
+}
+
+}  // namespace
+
+ParseResult parseArguments(const std::vector<std::string>& args) {
+    if (!args.empty() && args[0] == "compare") return parseCompare(args);
+    ParseResult result;
+    Job job;
+    std::vector<std::string> positional;
+    bool pngSeen = false;
+    ManyFilesArgs manyArgs;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        int got = 0;
+        if (arg == "--help" || arg == "-h") {
+            result.help = true;
+            return result;
+        }
+        if (arg == "--version" || arg == "-v") {
+            result.version = true;
+            return result;
+        }
+        if ((got = jobOption(args, i, job, pngSeen, result.error)) != 0) {
+            if (got < 0) return result;
+        } else if ((got = manyFilesOption(args, i, manyArgs, result.error)) != 0) {
+            if (got < 0) return result;
+        } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
+            result.error = "unknown option '" + arg + "' (see --help)";
+            return result;
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    if (manyArgs.seen != 0 || manyArgs.separator) return finishManyFiles(std::move(job), positional, pngSeen, manyArgs);
+    return finishOneFile(std::move(job), positional, pngSeen);
 }
 
 }  // namespace tarnel::batch

@@ -1,7 +1,7 @@
 #pragma once
 // What a command or a tool window's controller may ask of the document it
-// works on: the image table, the busy mask, the history, the view and the
-// selection. The editor implements it; command and controller tests
+// works on: the image table, the busy mask, the history, the file the image
+// came from, the view and the selection. The editor implements it; command and controller tests
 // implement it with a small fake.
 //
 // The working image's revision changes whenever slot 4 gets new pixels
@@ -12,6 +12,7 @@
 // use it instead of guessing from which tools are open.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/image.h"
@@ -32,6 +33,13 @@ public:
     virtual std::uint64_t workingRevision() const = 0;
     // Records slot's state as a new undo state (after it changed).
     virtual void recordChange(int slot) = 0;
+    // Starts a new history from slot 4 (after a new working image).
+    virtual void resetHistory() = 0;
+
+    // The file the working image came from: its path, and its name without
+    // extension.
+    virtual const std::string& currentFilePath() const = 0;
+    virtual void setCurrentFile(const std::string& path, const std::string& name) = 0;
 
     // Draws slot into the view (keeping the selection frame or removing the
     // selection); the histogram and palette windows follow.

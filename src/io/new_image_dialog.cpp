@@ -48,7 +48,7 @@ public:
     }
 
     void accept() override {
-        newImageOk(context().editor(), *m_settings);
+        newImageOk(context().editor(), context().platform(), *m_settings);
         ToolDialog::accept();
     }
 

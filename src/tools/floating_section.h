@@ -2,7 +2,7 @@
 // A floating section: an image held above the working image on the view
 // canvas, moved by the mouse or the arrow keys, turned and mirrored, then
 // stamped into the working image. This is its geometry and its pixels; the
-// placement (app/floating_placement.h) feeds it the editor's input.
+// placement (tools/floating_placement.h) feeds it the editor's input.
 //
 // Positions are view-canvas pixels: (x, y) is where the section's top-left
 // pixel is shown. The working image is shown at (pan + offset), the offset

@@ -1,9 +1,10 @@
-#include "app/floating_placement.h"
+#include "tools/floating_placement.h"
 
 #include <gtest/gtest.h>
 
 #include "app/command_ids.h"
 #include "app/editor_fixture.h"
+#include "app/floating_keys.h"
 #include "common/test_images.h"
 #include "core/alpha_blend.h"
 
@@ -32,11 +33,11 @@ TEST_F(Placement, EscLeavesImageHistoryAndViewAsTheyWere) {
     EXPECT_EQ(platform.cursor, CursorShape::SizeAll);
     EXPECT_EQ(platform.status[1], "xLeft = 380 | yTop = 215 | xRight = 419 | yBottom = 234");
     for (int id : {kCmdFloatRotateRight, kCmdFloatMirror, kCmdNudgeLeft, kCmdNegative, kCmdUndo, kCmdQuit})
-        EXPECT_TRUE(placement.command(id)) << "every command is taken while placing";
+        EXPECT_TRUE(placement.command(floatKeyOf(id))) << "every command is taken while placing";
     editor.view().mouseMove(300, 200);
     placement.cancel();
     EXPECT_FALSE(editor.view().floating());
-    EXPECT_FALSE(placement.command(kCmdNudgeLeft));
+    EXPECT_FALSE(placement.command(floatKeyOf(kCmdNudgeLeft)));
     EXPECT_EQ(editor.document().working(), photo);
     EXPECT_EQ(editor.document().history().size(), entries);
     EXPECT_EQ(platform.status[1], "");
@@ -65,7 +66,7 @@ TEST_F(Placement, EnterAndALeftClickPlaceAlikeWithOneHistoryEntry) {
     EXPECT_EQ(editor.document().working(), photo);
     ASSERT_TRUE(placement.start(section()));
     editor.view().mouseMove(300, 200);
-    placement.command(kCmdPlaceFloating);
+    placement.command(floatKeyOf(kCmdPlaceFloating));
     EXPECT_EQ(editor.document().working(), clicked);
     EXPECT_EQ(ended, 2);
 }
@@ -74,10 +75,10 @@ TEST_F(Placement, TurnsAreNotRecordedAndPlaceTheTurnedPixels) {
     const int entries = editor.document().history().size();
     Image pixels = test::randomImage(30, 10, 24, 5);
     ASSERT_TRUE(placement.start(pixels));  // 24-bit: opaque
-    placement.command(kCmdFloatRotateRight);
-    placement.command(kCmdFloatMirror);
+    placement.command(floatKeyOf(kCmdFloatRotateRight));
+    placement.command(floatKeyOf(kCmdFloatMirror));
     EXPECT_EQ(platform.status[1], "xLeft = 395 | yTop = 210 | xRight = 404 | yBottom = 239");
-    placement.command(kCmdPlaceFloating);
+    placement.command(floatKeyOf(kCmdPlaceFloating));
     EXPECT_EQ(editor.document().history().size(), entries + 1);
     // Turned right then mirrored: the new (x, y) is the old (y, x).
     EXPECT_EQ(editor.document().working().pixel(145, 85), pixels.pixel(0, 0));

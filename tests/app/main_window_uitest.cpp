@@ -709,16 +709,13 @@ void MainWindowTest::quitAnsweredYes() {
 void MainWindowTest::quitEndsTheEventLoopAtTheFirstYes() {
     QTemporaryDir home;
     AppContext second;
+    test::prepareTestPlatform(second, home);
     QtPlatform& platform = second.platform();
-    platform.setHomeFolder(QDir(home.path()).absolutePath().toStdString() + "/");
-    platform.setDesktopSize(Size{1920, 1080});
     QList<MessageAnswer> answers = {MessageAnswer::No, MessageAnswer::Yes};
     platform.setMessageAnswerer([&answers](const QtPlatform::Question&) {
         return answers.isEmpty() ? MessageAnswer::Yes : answers.takeFirst();
     });
-    QVERIFY(second.start());
-    second.window().activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&second.window()));
+    QVERIFY(test::startAndActivate(second));
 
     QTimer::singleShot(0, &second.window(), [&second] {
         QTest::keyClick(second.window().canvas(), Qt::Key_Q, Qt::ControlModifier);
@@ -752,8 +749,7 @@ void MainWindowTest::startsMaximisedFromPreferences() {
     prefs.write("LastPath = /pictures/\r\nLastWindowState = 16777216\r\n");
     prefs.close();
     AppContext second;
-    second.platform().setHomeFolder(QDir(home.path()).absolutePath().toStdString() + "/");
-    second.platform().setDesktopSize(Size{1920, 1080});
+    test::prepareTestPlatform(second, home);
     QVERIFY(second.start());
     QVERIFY(second.window().isMaximized());
     QCOMPARE(second.editor().view().windowState(), kWindowMaximised);

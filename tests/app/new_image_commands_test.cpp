@@ -37,7 +37,7 @@ struct NewImageCommands : test::EditorFixture {
 
 TEST_F(NewImageCommands, NewImageWithTheDefaultsIsWhiteAndStartsAFreshHistory) {
     NewImageSettings settings;
-    newImageOk(editor, settings);
+    newImageOk(editor, platform, settings);
     EXPECT_EQ(editor.document().working(), Image(768, 512, 24, 0xFFFFFF));
     EXPECT_EQ(platform.status[0], "NewImage  |  (768 x 512)");
     expectFreshNewImage();
@@ -48,7 +48,7 @@ TEST_F(NewImageCommands, PasteStretchesNarrowImagesToSixteen) {
     for (const auto& c : cases) {
         const Image source = test::randomImage(c.w, c.h, 32, 3);
         platform.clipboard = ClipboardImage{source, {}};
-        ASSERT_TRUE(pasteNewImageCommand(editor));
+        ASSERT_TRUE(pasteNewImageCommand(editor, platform));
         EXPECT_EQ(editor.document().working().width(), c.expectedW);
         EXPECT_EQ(editor.document().working().height(), c.expectedH);
         EXPECT_EQ(editor.document().working().depth(), 24);
@@ -62,11 +62,11 @@ TEST_F(NewImageCommands, PasteStretchesNarrowImagesToSixteen) {
 TEST_F(NewImageCommands, PasteWithoutAnImageChangesNothing) {
     const Image before = editor.document().working();
     platform.clipboard = ClipboardImage{};
-    EXPECT_FALSE(pasteNewImageCommand(editor));
+    EXPECT_FALSE(pasteNewImageCommand(editor, platform));
     EXPECT_TRUE(platform.messages.empty());  // silently
 
     platform.clipboard = ClipboardImage{Image(), "The clipboard image cannot be pasted: too large."};
-    EXPECT_FALSE(pasteNewImageCommand(editor));
+    EXPECT_FALSE(pasteNewImageCommand(editor, platform));
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].title, "Paste new image");
     EXPECT_EQ(platform.messages[0].text, platform.clipboard.refusal);

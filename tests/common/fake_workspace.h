@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "document/slots.h"
@@ -18,6 +19,9 @@ public:
     BusyMask mask;
     std::uint64_t revision = 1;
     int records = 0;
+    int resets = 0;
+    std::string filePath;
+    std::string imageName;
     int shown = kSlotWorking;
     int fits = 0;
     bool selectorMode = true;
@@ -32,6 +36,15 @@ public:
     void recordChange(int) override {
         ++records;
         ++revision;
+    }
+    void resetHistory() override {
+        ++resets;
+        ++revision;
+    }
+    const std::string& currentFilePath() const override { return filePath; }
+    void setCurrentFile(const std::string& path, const std::string& name) override {
+        filePath = path;
+        imageName = name;
     }
     void redraw(int slot, bool) override {
         if (table.exists(slot)) shown = slot;

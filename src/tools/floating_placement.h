@@ -6,23 +6,64 @@
 // history as they were. While it runs every other command is ignored and
 // canvas presses do nothing.
 //
+// It works on a PlacementHost, which the editor implements (app/editor.h).
 // The Qt layer (app/floating_placement_qt.h) binds Enter and Esc for the
-// duration, routes every command here first and hears about the end through
-// onEnd.
+// duration, routes every command here first (as a FloatKey, see
+// app/floating_keys.h) and hears about the end through onEnd.
 
 #include <functional>
 #include <optional>
+#include <string>
 
-#include "app/editor.h"
+#include "core/image.h"
+#include "tools/canvas_grab.h"
 #include "tools/floating_section.h"
 
 namespace tarnel {
 
 inline constexpr const char* kPasteFloatingErrorTitle = "Paste floating section";
 
+// What a placement asks of the editor it runs in.
+class PlacementHost {
+public:
+    virtual ~PlacementHost() = default;
+
+    // The working image; null without one.
+    virtual Image* placementImage() = 0;
+    // Removes an active selection (and its status) and tells where a
+    // section floats: the canvas, the image and the view's offsets.
+    virtual FloatingView placementView() = 0;
+    // Routes every canvas mouse event to grab, or back to the view (null).
+    virtual void grabCanvas(CanvasGrab* grab) = 0;
+    // The size-all cursor over the canvas, or the view's own (false).
+    virtual void setPlacementCursor(bool sizeAll) = 0;
+    // Shows the working image with draw applied to the canvas over it.
+    virtual void drawOverWorking(const std::function<void(Image&)>& draw) = 0;
+    // The status field of the section's coordinates.
+    virtual void setPlacementStatus(const std::string& text) = 0;
+    // Records the working image as a new undo state; short of memory it
+    // puts the image back and throws std::bad_alloc.
+    virtual void recordPlacement() = 0;
+    // After the placement: the view laid out afresh (relayout) or the
+    // working image redrawn.
+    virtual void endPlacement(bool relayout) = 0;
+    // Runs work with the busy cursor shown.
+    virtual void whileBusy(const std::function<void()>& work) = 0;
+    // The clipboard's image; null without one, with refusal set when an
+    // image was refused (too large).
+    virtual Image clipboardImage(std::string& refusal) = 0;
+    virtual void messageBox(const std::string& title, const std::string& text) = 0;
+    // "Not enough memory" in a message box.
+    virtual void sayOutOfMemory() = 0;
+};
+
+// A command while placing: the arrows, Ctrl+arrows and Enter; None for any
+// other command.
+enum class FloatKey { None, Left, Right, Up, Down, RotateLeft, RotateRight, Mirror, Flip, Place };
+
 class FloatingPlacement final : public CanvasGrab {
 public:
-    explicit FloatingPlacement(Editor& editor) : m_editor(editor) {}
+    explicit FloatingPlacement(PlacementHost& host) : m_host(host) {}
     ~FloatingPlacement() override;
     FloatingPlacement(const FloatingPlacement&) = delete;
     FloatingPlacement& operator=(const FloatingPlacement&) = delete;
@@ -39,8 +80,8 @@ public:
     const FloatingSection* section() const { return m_section ? &*m_section : nullptr; }
 
     // A command while placing: arrows move, Ctrl+arrows turn, Enter places;
-    // any other id is swallowed. False when not placing.
-    bool command(int id);
+    // any other command (None) is swallowed. False when not placing.
+    bool command(FloatKey key);
     // Stamps the section into the working image and ends. Out of memory is
     // said in a message and changes nothing (the section is dropped).
     void place();
@@ -60,7 +101,7 @@ private:
     void redraw();
     void finish();
 
-    Editor& m_editor;
+    PlacementHost& m_host;
     std::optional<FloatingSection> m_section;
     bool m_layoutPending = false;
 };
