@@ -130,8 +130,11 @@ TEST_F(ManyFilesRun, JsonReportLinesNameTheirInputAndStayJson) {
     for (std::string line; std::getline(lines, line);) seen.push_back(line);
     std::sort(seen.begin(), seen.end());
     ASSERT_EQ(seen.size(), 2u) << m_out.str();
-    for (std::size_t i = 0; i < seen.size(); ++i)
-        EXPECT_EQ(seen[i].rfind("{\"input\":\"" + inputs[i] + "\",\"step\":", 0), 0u) << seen[i];
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        std::string quoted;  // as a JSON string: Windows paths hold backslashes
+        for (const char c : inputs[i]) quoted += c == '\\' ? std::string("\\\\") : std::string(1, c);
+        EXPECT_EQ(seen[i].rfind("{\"input\":\"" + quoted + "\",\"step\":", 0), 0u) << seen[i];
+    }
 }
 
 // Which outputs may replace an existing file: any that is not an input; an
