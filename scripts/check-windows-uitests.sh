@@ -23,7 +23,10 @@ cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 display=${TARNEL_CHECK_DISPLAY:-95}
 xvfb=""
 if [ ! -S "/tmp/.X11-unix/X$display" ]; then
-  Xvfb ":$display" -screen 0 1600x1000x24 >/dev/null 2>&1 &
+  # Larger than the 1920 x 1080 desktop the tests give the editor: Windows
+  # keeps a window within the real screen, and windows fitted to that
+  # desktop must get the size asked for.
+  Xvfb ":$display" -screen 0 2560x1440x24 >/dev/null 2>&1 &
   xvfb=$!
   trap 'kill "$xvfb"' EXIT
   sleep 1

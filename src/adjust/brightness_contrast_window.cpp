@@ -182,6 +182,9 @@ void installBrightContrastWindow(AppContext& context) {
         if (c.hasWindow()) w->move(c.mainWidget()->frameGeometry().center() - QPoint(w->width() / 2, w->height() / 2));
         w->sync();
         w->show();
+        // Its sliders take the keys: Windows shows a tool window without
+        // making it active, and the arrows would nudge the selection.
+        w->activateWindow();
     };
     // The close box and Exit.
     const auto event = [&c, session](WindowEvent event) {

@@ -49,6 +49,7 @@ QIcon builtInIcon() {
 // Prints the text an argument asked for; returns the exit status.
 int printText(const tarnel::EditorArguments& arguments) {
     using tarnel::EditorAction;
+    tarnel::os::writeToParentConsole();
     switch (arguments.action) {
     case EditorAction::Help: std::cout << tarnel::editorUsageText(); return 0;
     case EditorAction::Version: std::cout << tarnel::editorVersionText(); return 0;

@@ -119,8 +119,7 @@ void MainWindow::build() {
     buildMenuBar();
     decodeIcons();
     buildToolBar();
-    const WindowMetrics m = metrics();
-    setMinimumSize(kMinInnerWidth, kMinCanvasHeight + m.toolbarHeight + m.statusBarHeight);
+    applyMinimumSize();
     buildPopupMenu();
     buildShortcuts();
     buildCanvas();
@@ -397,6 +396,18 @@ void MainWindow::changeEvent(QEvent* event) {
     case kWindowMaximised: m_context.dispatch().deliver(kWindowMain, WindowEvent::Maximise); break;
     default: m_context.dispatch().deliver(kWindowMain, WindowEvent::Restore); break;
     }
+}
+
+void MainWindow::applyMinimumSize() {
+    const WindowMetrics m = metrics();
+    setMinimumSize(kMinInnerWidth, kMinCanvasHeight + m.toolbarHeight + m.statusBarHeight);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Once shown the status bar can measure taller than it did before (it
+    // does on Windows): the smallest canvas stays whole.
+    applyMinimumSize();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

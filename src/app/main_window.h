@@ -82,8 +82,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // The smallest window: the smallest canvas under the bars as they measure now.
+    void applyMinimumSize();
     void buildStatusBar();
     void buildFonts();
     void buildMenuBar();

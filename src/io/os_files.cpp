@@ -367,6 +367,18 @@ bool stderrIsTerminal() {
 #endif
 }
 
+void writeToParentConsole() {
+#ifdef _WIN32
+    // A stream with no handle behind it (none was inherited) has nowhere to go.
+    const auto lost = [](std::FILE* stream) { return _get_osfhandle(_fileno(stream)) < 0; };
+    const bool out = lost(stdout);
+    const bool err = lost(stderr);
+    if ((!out && !err) || !AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    if (out) static_cast<void>(std::freopen("CONOUT$", "w", stdout));
+    if (err) static_cast<void>(std::freopen("CONOUT$", "w", stderr));
+#endif
+}
+
 void removeTemporaryOnSignals() {
 #ifdef _WIN32
     SetConsoleCtrlHandler(onConsoleEvent, TRUE);

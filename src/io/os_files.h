@@ -91,6 +91,12 @@ bool fileKeyOf(const std::filesystem::path& path, FileKey& key);
 // Whether standard error is a terminal (a console on Windows).
 bool stderrIsTerminal();
 
+// For a windowed program's text output: on Windows such a program starts
+// with no console, so standard output and error that are not redirected
+// are taken to the console of the process that started it, if any. Streams
+// already going somewhere are left alone; elsewhere this does nothing.
+void writeToParentConsole();
+
 // For the editor and the batch tool: an interrupt, termination request or
 // hang-up removes the pending temporary file before the process ends as it
 // would have, and exceeding the file size limit makes the write fail (and

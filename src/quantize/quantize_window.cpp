@@ -199,6 +199,9 @@ void installQuantizeWindow(AppContext& context) {
             if (at) w->move(at->x, at->y);
             w->sync();
             w->show();
+            // Its list and field take the keys: Windows shows a tool window
+            // without making it active, and the arrows would nudge the selection.
+            w->activateWindow();
         });
     };
     // The close box and Exit.

@@ -69,7 +69,8 @@ BrightnessContrastWindow* BrightnessContrastWindowTest::open() {
     if (!item || !item->isEnabled()) return nullptr;
     item->trigger();
     BrightnessContrastWindow* w = window();
-    if (!w || !QTest::qWaitFor([w] { return w->isVisible(); })) return nullptr;
+    // Keys go to the active window: on Windows it becomes so a little later.
+    if (!w || !QTest::qWaitFor([w] { return w->isVisible(); }) || !QTest::qWaitForWindowActive(w)) return nullptr;
     return w;
 }
 

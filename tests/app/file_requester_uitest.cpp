@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDirIterator>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -70,13 +71,14 @@ void FileRequesterTest::requestersShowTheLabelsAndKeepNothing() {
     const QString holiday = m_files.filePath("holiday.png");
     for (const QString& file : {photo, holiday}) QVERIFY(QFile(file).open(QIODevice::WriteOnly));
 
+    // The name chosen comes back in the system's own spelling.
     Shown open;
     const FileRequest load = loadRequest(state);
     QString selected = QString::fromStdString(load.filters[0]);
     answerNextFileDialog(&open, 2, photo);
     QCOMPARE(m_platform.openFileName("Select image to process", m_files.path(), QString::fromStdString(load.qtFilter),
                                      &selected),
-             std::optional<QString>(photo));
+             std::optional<QString>(QDir::toNativeSeparators(photo)));
     QCOMPARE(open.labels,
              (QStringList{"all supported formats", "*.png", "*.jpg, *.jpeg", "*.jpeg2000", "*.bmp", "all files"}));
     QCOMPARE(selected, QString::fromStdString(load.filters[2]));
@@ -86,7 +88,7 @@ void FileRequesterTest::requestersShowTheLabelsAndKeepNothing() {
     answerNextFileDialog(&save, 5, holiday);  // a label with " (" of its own maps back to its filter
     QCOMPARE(m_platform.saveFileName("Save image", m_files.filePath("holiday"),
                                      QString::fromStdString(request.qtFilter), &selected),
-             std::optional<QString>(holiday));
+             std::optional<QString>(QDir::toNativeSeparators(holiday)));
     QCOMPARE(save.labels, (QStringList{"image.png", "image.jpg", "image.jpeg", "image.jpeg2000", "image.bmp",
                                        "image (indexed).png", "image.gif"}));
     QCOMPARE(selected, QString::fromStdString(request.filters[5]));
@@ -109,8 +111,11 @@ void FileRequesterTest::requestersShowTheLabelsAndKeepNothing() {
     QCOMPARE(written, QStringList());
 }
 
-// The configuration folder is chosen before Qt first looks for it.
+// The configuration folder is chosen before Qt first looks for it. Qt's own
+// dialog is the one under test: a platform's native dialog (Windows has
+// one) cannot be driven from here.
 int main(int argc, char** argv) {
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QTemporaryDir config;
     g_config = &config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());

@@ -739,7 +739,9 @@ void MainWindowTest::preferencesWrittenAtShutdown() {
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray content = file.readAll();
     const QByteArray home = QDir(m_home.path()).absolutePath().toUtf8() + "/";
-    QCOMPARE(content, QByteArray("LastPath = " + home + "Pictures/\r\nLastWindowState = 0\r\n"));
+    // The folder under home is named with the system's own separator.
+    const QByteArray pictures = home + "Pictures" + QDir::separator().toLatin1();
+    QCOMPARE(content, QByteArray("LastPath = " + pictures + "\r\nLastWindowState = 0\r\n"));
 }
 
 void MainWindowTest::startsMaximisedFromPreferences() {

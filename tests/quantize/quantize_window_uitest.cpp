@@ -76,7 +76,8 @@ QuantizeWindow* QuantizeWindowTest::open() {
     if (!item || item->text() != "Quantize...") return nullptr;
     item->trigger();
     QuantizeWindow* w = window();
-    if (!w || !QTest::qWaitFor([w] { return w->isVisible(); })) return nullptr;
+    // Keys go to the active window: on Windows it becomes so a little later.
+    if (!w || !QTest::qWaitFor([w] { return w->isVisible(); }) || !QTest::qWaitForWindowActive(w)) return nullptr;
     return w;
 }
 
