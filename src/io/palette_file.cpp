@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 
 #include "core/zeroed_memory.h"
 #include "io/codec.h"
+#include "io/file_names.h"
 #include "io/image_file.h"
 
 namespace tarnel {
@@ -23,13 +23,6 @@ constexpr std::size_t kActCountedBytes = 772;
 constexpr unsigned kActNoTransparent = 0xFFFF;
 // A line quoted in a message is cut to this many characters.
 constexpr std::size_t kQuotedLineChars = 40;
-
-std::string lowerCase(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -240,14 +233,6 @@ std::string rgbRow(Color c, const char* format) {
 }
 
 // The file part of a path without its extension.
-std::string stemOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
-    const std::size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos && dot > 0) name.erase(dot);
-    return name;
-}
-
 // Distinct colours with their pixel counts: open addressing over four times
 // the palette limit, so that probe sequences stay short when it is full.
 class CountTable {
@@ -337,13 +322,10 @@ std::size_t countVisibleColors(const Image& image) {
 }  // namespace
 
 std::optional<PaletteFormat> paletteFormatFor(std::string_view path) {
-    const std::size_t dot = path.find_last_of('.');
-    const std::size_t slash = path.find_last_of("/\\");
-    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return std::nullopt;
-    const std::string ext = lowerCase(path.substr(dot));
+    const std::string ext = toLowerAscii(pathExtension(path));  // without its dot
     for (const PaletteFormat format :
          {PaletteFormat::Gimp, PaletteFormat::Jasc, PaletteFormat::Act, PaletteFormat::Hex})
-        if (ext == paletteExtension(format)) return format;
+        if (!ext.empty() && ext == paletteExtension(format).substr(1)) return format;
     return std::nullopt;
 }
 
@@ -462,7 +444,7 @@ std::string writePaletteFile(const std::string& path, const PaletteFile& palette
     if (palette.colors.size() > static_cast<std::size_t>(kMaxPaletteFileColors))
         return tooManyColors(palette.colors.size());
     PaletteFile named = palette;
-    if (named.name.empty()) named.name = stemOf(path);
+    if (named.name.empty()) named.name = filePartWithoutExtension(path);
     const std::vector<std::uint8_t> bytes = encodePalette(named, *format);
     const std::string error = writeFileReplacing(path, [&](ByteSink& out) {
         return out.write(bytes.data(), bytes.size()) ? std::string() : std::string("the file could not be written");
