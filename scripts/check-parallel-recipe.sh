@@ -24,13 +24,16 @@ ln -s "$batch" "$work/bin/tarnel-batch"
 cp "$root"/bench/data/quant/*.png "$work/photos/"
 export PATH="$work/bin:$PATH"
 
-# "ssh [OPTIONS] HOST [--] COMMAND" runs COMMAND in $work/remote-HOST.
+# "ssh [OPTIONS] HOST [--] COMMAND" runs COMMAND in $work/remote-HOST, with
+# SHELL set as sshd sets it for a login (parallel's remote wrapper needs it,
+# and CI may run without it).
 cat >"$work/bin/stand-in-ssh" <<STANDIN
 #!/usr/bin/env bash
 while [[ \$# -gt 0 && \$1 == -* ]]; do case \$1 in -o | -p | -l | -i | -e) shift 2 ;; *) shift ;; esac; done
 host=\$1
 shift
 [[ \${1-} == -- ]] && shift
+export SHELL=/bin/bash
 mkdir -p "$work/remote-\$host" && cd "$work/remote-\$host" && exec bash -c "\$*"
 STANDIN
 chmod +x "$work/bin/stand-in-ssh"
