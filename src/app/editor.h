@@ -93,6 +93,7 @@ public:
     Rect operationArea() const override { return m_view.operationArea(); }
     void fitViewToImage() override { m_view.fitWindowToImage(kSlotWorking); }
     void leaveSelectorMode() override { m_view.setCursorMode(CursorMode::Mover); }
+    WorkRunner& workRunner() override { return m_platform.workRunner(); }
 
     // --- PlacementHost ---------------------------------------------------------
     Image* placementImage() override { return m_document.hasWorking() ? &m_document.working() : nullptr; }

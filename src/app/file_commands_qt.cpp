@@ -57,6 +57,7 @@ public:
     void setFileStatus(const std::string& text) override { m_context.platform().setStatusText(0, text); }
     void beginLongWork() override { m_context.platform().beginLongWork(); }
     void endLongWork() override { m_context.platform().endLongWork(); }
+    WorkRunner& workRunner() override { return m_context.platform().workRunner(); }
 
 private:
     static QString qs(const std::string& text) { return QString::fromStdString(text); }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/image.h"
+#include "core/progress.h"
 
 namespace tarnel {
 
@@ -152,6 +153,8 @@ public:
     // shows in between. Calls nest; never hold one across a dialog.
     virtual void beginLongWork() {}
     virtual void endLongWork() {}
+    // Runs work that may take long (core/progress.h); in place by default.
+    virtual WorkRunner& workRunner() { return inPlaceWorkRunner(); }
 };
 
 // Shown when a command needs more memory than there is; nothing changed.

@@ -176,12 +176,26 @@ QFont toQFont(const FontSpec& fontSpec) {
     return font;
 }
 
-QtPlatform::QtPlatform() : m_receiver(new EventReceiver(&m_eventHandler)) {
+QtPlatform::QtPlatform()
+    : m_receiver(new EventReceiver(&m_eventHandler)),
+      m_workRunner([this](const std::string& text) { showWork(text); }) {
     m_clock.start();
     keepNoToolkitSettings();
 }
 
 QtPlatform::~QtPlatform() { delete m_receiver; }
+
+void QtPlatform::showWork(const std::string& text) {
+    if (!m_window) return;
+    if (text.empty()) {
+        if (m_workShown) m_window->setStatusText(kWorkStatusField, m_statusBeforeWork);
+        m_workShown = false;
+        return;
+    }
+    if (!m_workShown) m_statusBeforeWork = m_window->statusText(kWorkStatusField);
+    m_workShown = true;
+    m_window->setStatusText(kWorkStatusField, QString::fromStdString(text));
+}
 
 void QtPlatform::attach(MainWindow* window, CanvasWidget* canvas) {
     m_window = window;

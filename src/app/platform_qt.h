@@ -20,6 +20,7 @@
 
 #include "app/clipboard_qt.h"
 #include "app/platform.h"
+#include "app/work_runner_qt.h"
 #include "tools/text_bitmap.h"
 
 class QColor;
@@ -40,6 +41,10 @@ Image fromQImage(const QImage& image, int depth);
 // The QFont that draws a FontSpec. Sizes are converted at 96 pixels per
 // inch, so that text measures the same on every screen.
 QFont toQFont(const FontSpec& fontSpec);
+
+// The status field that shows running work (the selection's geometry field;
+// its text comes back when the work ends).
+inline constexpr int kWorkStatusField = 1;
 
 class QtPlatform final : public Platform {
 public:
@@ -77,12 +82,14 @@ public:
     Size placeCanvas(int x, int y, int width, int height) override;
     void drawTextLines(Image& image, const std::vector<TextLine>& lines, const FontSpec& font, Color color) override;
     Size textSize(const std::string& text, const FontSpec& font) override;
+    WorkRunner& workRunner() override { return m_workRunner; }
     void beginLongWork() override;
     void endLongWork() override;
     ClipboardImage clipboardImage() override { return m_clipboard.read(); }
     bool setClipboardImage(const Image& image) override { return m_clipboard.write(image); }
     // Nesting depth of long work (tests).
     int longWorkDepth() const { return m_longWork; }
+    QtWorkRunner& qtWorkRunner() { return m_workRunner; }
 
     // --- requesters for the tool windows -------------------------------------
     // Each returns nothing when the user cancels. filter uses Qt's filter
@@ -132,6 +139,7 @@ public:
     void setSleepEnabled(bool enabled) { m_sleepEnabled = enabled; }
 
 private:
+    void showWork(const std::string& text);
     QWidget* dialogParent() const;
     std::optional<QString> answerFileRequester(const QString& title, const QString& filter, QString* selectedFilter);
 
@@ -152,6 +160,11 @@ private:
     bool m_sleepEnabled = true;
     int m_longWork = 0;
     QtClipboard m_clipboard;
+    // The running work's text replaces status field 1 (kWorkStatusField)
+    // while it runs; what it replaced comes back afterwards.
+    QString m_statusBeforeWork;
+    bool m_workShown = false;
+    QtWorkRunner m_workRunner;
 };
 
 }  // namespace tarnel

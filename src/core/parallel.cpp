@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/progress.h"
 #include "core/system_memory.h"
 
 namespace tarnel {
@@ -61,11 +62,17 @@ void runTasks(int count, std::int64_t work, const std::function<void(int task)>&
             }
         }
     };
+    // The tasks stop and report as the calling thread's work does.
+    const ProgressFrame progress = currentProgressFrame();
+    const auto drainOnHelper = [&] {
+        const ProgressScope scope(progress);
+        drain();
+    };
     std::vector<std::thread> helpers;
     helpers.reserve(static_cast<std::size_t>(threads - 1));
     for (int t = 1; t < threads; ++t) {
         try {
-            helpers.emplace_back(drain);
+            helpers.emplace_back(drainOnHelper);
         } catch (const std::system_error&) {
             break;  // fewer threads than asked for: the ones running share the tasks
         }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/image.h"
+#include "core/progress.h"
 #include "document/busy_mask.h"
 #include "document/image_table.h"
 
@@ -61,6 +62,10 @@ public:
     // The palette the last palette-producing method, palette refresh or
     // colour edit left (any length).
     virtual std::vector<Color>& currentPalette() = 0;
+
+    // Runs work that may take long (core/progress.h): the editor's keeps the
+    // window live and lets the user stop it; by default it runs in place.
+    virtual WorkRunner& workRunner() { return inPlaceWorkRunner(); }
 };
 
 }  // namespace tarnel

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/image.h"
+#include "core/progress.h"
 #include "io/file_requests.h"
 
 namespace tarnel {
@@ -53,6 +54,8 @@ public:
     // Decoding or encoding begins / ends (the wait cursor shows between).
     virtual void beginLongWork() {}
     virtual void endLongWork() {}
+    // Runs the decoding or encoding (core/progress.h); in place by default.
+    virtual WorkRunner& workRunner() { return inPlaceWorkRunner(); }
 };
 
 // True for an existing file or folder.
