@@ -28,6 +28,7 @@ public:
     std::optional<Rect> selection;  // in the shown image's coordinates
     std::vector<Color> palette;
     std::function<void()> onRedraw;  // the editor refreshes the tool windows here
+    WorkRunner* runner = nullptr;    // null: long work runs in place
 
     ImageTable& images() override { return table; }
     BusyMask& busyMask() override { return mask; }
@@ -71,6 +72,7 @@ public:
         selection.reset();
     }
     std::vector<Color>& currentPalette() override { return palette; }
+    WorkRunner& workRunner() override { return runner ? *runner : inPlaceWorkRunner(); }
 };
 
 }  // namespace tarnel::test
