@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/clipboard_qt.h"
-#include "app/platform.h"
+#include "document/platform.h"
 #include "tools/text_bitmap.h"
 
 class QColor;
