@@ -13,7 +13,7 @@
 
 #include <QPointer>
 
-#include "app/platform.h"
+#include "document/platform.h"
 
 class QMimeData;
 

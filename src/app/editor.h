@@ -22,10 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "app/platform.h"
 #include "app/view.h"
 #include "core/image.h"
 #include "document/document.h"
+#include "document/platform.h"
 #include "document/workspace.h"
 #include "tools/floating_placement.h"
 

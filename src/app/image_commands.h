@@ -11,7 +11,7 @@
 // The other image commands live beside their pixels: transform/
 // transform_commands.h and effects/effect_commands.h.
 
-#include "app/platform.h"
+#include "document/platform.h"
 #include "document/workspace.h"
 
 namespace tarnel {

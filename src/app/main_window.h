@@ -12,7 +12,7 @@
 #include <map>
 #include <vector>
 
-#include "app/platform.h"
+#include "document/platform.h"
 
 class QLabel;
 class QMenu;

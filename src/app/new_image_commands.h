@@ -14,8 +14,8 @@
 
 #include <string_view>
 
-#include "app/platform.h"
 #include "core/image.h"
+#include "document/platform.h"
 #include "document/workspace.h"
 #include "io/new_image.h"
 

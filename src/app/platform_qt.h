@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "app/clipboard_qt.h"
-#include "app/platform.h"
 #include "app/work_runner_qt.h"
+#include "document/platform.h"
 #include "tools/text_bitmap.h"
 
 class QColor;

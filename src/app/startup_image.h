@@ -2,8 +2,8 @@
 // The picture in the working image at start-up: a bit pattern blended into a
 // cleared image, then three title lines with a shadow.
 
-#include "app/platform.h"
 #include "core/image.h"
+#include "document/platform.h"
 
 namespace tarnel {
 

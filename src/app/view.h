@@ -17,11 +17,11 @@
 #include <functional>
 #include <string>
 
-#include "app/platform.h"
 #include "canvas/cursor_mode.h"
 #include "canvas/selection.h"
 #include "core/image.h"
 #include "document/document.h"
+#include "document/platform.h"
 #include "tools/canvas_grab.h"
 
 namespace tarnel {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/platform.h"
+#include "document/platform.h"
 #include "tools/text_bitmap.h"
 
 class QWidget;
