@@ -38,6 +38,19 @@ export WINEPATH
 export WINEPREFIX="${TARNEL_WINE_UI_PREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/tarnel-win64-ui/wine}"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=":$display"
 unset QT_QPA_PLATFORM
+# With no window manager on the display, wine waits two seconds for one each
+# time a window it lets the manager handle is hidden (its log says
+# "wait_for_withdrawn_state ... wait timed out"). The test programs' windows
+# are left to wine itself, as Windows keeps them, by wine's per-program
+# setting; the editor's own runs keep the default.
+reg="$build/uitests-unmanaged.reg"
+{
+  echo REGEDIT4
+  for test in "${targets[@]}"; do
+    printf '\n[HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\%s.exe\\X11 Driver]\n"Managed"="N"\n' "$test"
+  done
+} >"$reg"
+wine reg import "$(windows_path "$reg")" >/dev/null 2>&1
 failed=()
 cd "$build"
 for test in "${targets[@]}"; do

@@ -86,13 +86,22 @@ void FloatingTest::keysAndMouseDriveThePlacementAndNothingElseRuns() {
     QVERIFY(!editor().view().floating());
     QCOMPARE(editor().document().history().size(), 2);
     QCOMPARE(editor().document().working().pixel(130, 90), 0x0000FF00u);
+    // The pointer goes where the histogram window, over the canvas's top
+    // left, leaves the canvas free: a window system gives a move to the
+    // window on top (the offscreen platform ignores the stacking). Its moves
+    // arrive when it sends them, and only from another place: the pointer
+    // may be at the target already, left there before.
     QVERIFY(paste(Image(40, 20, 24, 0x00FF0000u)));
-    QTest::mouseMove(window().canvas(), QPoint(270, 145));
-    QTest::mouseClick(window().canvas(), Qt::LeftButton, {}, QPoint(270, 145));
+    const QPoint target(270, 250);
+    QVERIFY(!histogram->frameGeometry().contains(window().canvas()->mapToGlobal(target)));
+    QTest::mouseMove(window().canvas(), target + QPoint(1, 1));
+    QTest::mouseMove(window().canvas(), target);
+    QTRY_COMPARE(status(), QStringLiteral("xLeft = 250 | yTop = 240 | xRight = 289 | yBottom = 259"));
+    QTest::mouseClick(window().canvas(), Qt::LeftButton, {}, target);
     QVERIFY(!editor().view().floating());
     QCOMPARE(editor().document().history().size(), 3);
-    QCOMPARE(editor().document().working().pixel(0, 10), 0x00FF0000u);  // canvas (250, 135) = image (0, 10)
-    QCOMPARE(editor().document().working().pixel(0, 9), m_photo.pixel(0, 9));
+    QCOMPARE(editor().document().working().pixel(0, 115), 0x00FF0000u);  // canvas (250, 240) = image (0, 115)
+    QCOMPARE(editor().document().working().pixel(0, 114), m_photo.pixel(0, 114));
     histogram->close();
 }
 
