@@ -74,7 +74,9 @@ void HelpWindowTest::f1AgainRestoresTheOneWindow() {
 }
 
 void HelpWindowTest::closedWindowOpensAgainAndGoesWithTheEditor() {
+    if (!help()) pressF1();  // when run on its own
     QPointer<QWidget> first = help();
+    QVERIFY(first);
     first->close();
     QTRY_VERIFY(!first);
     pressF1();
