@@ -408,15 +408,15 @@ std::vector<Color> neuquantQuantize(Image& image, const Rect& area, const NeuQua
     const Rect r = intersected(area, image.rect());
     if (image.isNull() || r.isEmpty()) return {};
 
-    // Learning takes most of the time, the map the rest.
-    constexpr double kLearnShare = 0.7;
+    // Learning takes about half the time, a third with the dither.
+    const double learnShare = options.dither ? 0.35 : 0.5;
     NeuQuantNetwork network;
     {
-        const ProgressScope learning(0, kLearnShare);
+        const ProgressScope learning(0, learnShare);
         network.learn(image, r, options.sampleFactor);
     }
     network.finish();
-    const ProgressScope mapping(kLearnShare, 1);
+    const ProgressScope mapping(learnShare, 1);
     network.map(image, r, options.dither);
     const auto& palette = network.palette();
     return std::vector<Color>(palette.begin(), palette.end());

@@ -1348,12 +1348,15 @@ void refinedRemapColors(Image& image, const Rect& area, const Palette& palette, 
 Palette refinedQuantize(Image& image, const Rect& area, int limit, bool dither) {
     const Rect r = clippedArea(image, area);
     if (image.isNull() || r.isEmpty()) return {};
+    // The palette takes most of the time of a plain map, a tenth of a
+    // dithered one.
+    const double paletteShare = dither ? 0.1 : 0.7;
     Choice choice;
     {
-        const ProgressScope choosing(0, 0.5);
+        const ProgressScope choosing(0, paletteShare);
         choice = choosePalette(image, r, limit);
     }
-    const ProgressScope mapping(0.5, 1);
+    const ProgressScope mapping(paletteShare, 1);
     if (choice.exact) reportProgress(1, 1);  // the area's own colours: nothing to map
     else remapIn(image, r, choice.palette, dither, choice.space);
     return std::move(choice.palette);
