@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/parallel.h"
+#include "core/progress.h"
 
 namespace tarnel {
 
@@ -13,6 +14,9 @@ namespace {
 
 // Areas of at least this many pixels are marked first and counted after.
 constexpr std::int64_t kCountAtEndFromPixels = std::int64_t{1} << 18;
+
+// Rows a band marks between two reports of its progress.
+constexpr int kRowsPerReport = 16;
 
 // Calls add(colour) for each pixel of area (top byte dropped) whose colour
 // differs from its left neighbour's: neighbouring pixels often repeat a
@@ -79,17 +83,28 @@ int countColors(const Image& image, const Rect& area) {
     ColorSet seen;
     // Counting the set bits once costs about as much as testing a few
     // hundred thousand pixels: small areas count as they go.
-    if (static_cast<std::int64_t>(clipped.width()) * clipped.height() < kCountAtEndFromPixels)
-        return seen.insertArea(image, clipped);
+    if (static_cast<std::int64_t>(clipped.width()) * clipped.height() < kCountAtEndFromPixels) {
+        int count = 0;
+        for (int y = clipped.top; y <= clipped.bottom; ++y) {
+            count += seen.insertArea(image, Rect{clipped.left, y, clipped.right, y});
+            reportProgress(y - clipped.top + 1, clipped.height());
+        }
+        return count;
+    }
     // Bands of rows marked on every core, each into a set of its own, and
     // the sets joined.
     const int bands = std::min(workerCount(), clipped.height());
     std::vector<ColorSet> more(static_cast<std::size_t>(bands - 1));
+    WorkCounter rowsDone(clipped.height());
     runTasks(bands, static_cast<std::int64_t>(clipped.width()) * clipped.height(), [&](int i) {
         const int top = clipped.top + static_cast<int>(std::int64_t{clipped.height()} * i / bands);
         const int bottom = clipped.top + static_cast<int>(std::int64_t{clipped.height()} * (i + 1) / bands) - 1;
         ColorSet& set = i == 0 ? seen : more[static_cast<std::size_t>(i - 1)];
-        set.markArea(image, Rect{clipped.left, top, clipped.right, bottom});
+        for (int y = top; y <= bottom; y += kRowsPerReport) {
+            const int last = std::min(bottom, y + kRowsPerReport - 1);
+            set.markArea(image, Rect{clipped.left, y, clipped.right, last});
+            rowsDone.add(last - y + 1);
+        }
     });
     for (const ColorSet& other : more) seen.unite(other);
     return seen.size();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/parallel.h"
+#include "core/progress.h"
 #include "core/simd.h"
 #include "quantize/dither.h"
 
@@ -110,6 +111,9 @@ TARNEL_FORCE_INLINE inline void contestAndUpdate(Neurons& net, std::int32_t pr, 
     }
 }
 
+// Samples learned between two reports of the progress.
+constexpr int kSamplesPerReport = 1 << 12;
+
 // The learning walk over area r of image.
 TARNEL_FORCE_INLINE inline void learnWalk(Neurons& net, const Image& image, const Rect& r, int sampleFactor) {
     const int width = r.width();
@@ -126,26 +130,32 @@ TARNEL_FORCE_INLINE inline void learnWalk(Neurons& net, const Image& image, cons
     int x = 0;
     int y = 0;
     int k = 0;
-    for (int i = 0; i < s.samplePixels; ++i) {
-        const Color c = image.row(r.top + y)[r.left + x];
-        contestAndUpdate(net, redOf(c) << kComponentShift, greenOf(c) << kComponentShift, blueOf(c) << kComponentShift);
-        x += s.strideX;
-        if (x >= width) {
-            x -= width;
-            ++y;
-        }
-        y += s.strideY;
-        if (y >= height) y -= height;
-        // With delta 0 the count never matches: the rate and radius stay put.
-        if (++k == s.delta) {
-            net.alpha -= net.alpha / alphaDec;
-            radius -= radius / kRadiusDecrement;
-            net.rad = radius >> kRadiusShift;
-            if (net.rad <= 1) net.rad = 0;
-            computeRadPower(net);
-            k = 0;
+    for (int start = 0, end = 0; start < s.samplePixels; start = end) {
+        reportProgress(start, s.samplePixels);
+        end = s.samplePixels - start > kSamplesPerReport ? start + kSamplesPerReport : s.samplePixels;
+        for (int i = start; i < end; ++i) {
+            const Color c = image.row(r.top + y)[r.left + x];
+            contestAndUpdate(net, redOf(c) << kComponentShift, greenOf(c) << kComponentShift,
+                             blueOf(c) << kComponentShift);
+            x += s.strideX;
+            if (x >= width) {
+                x -= width;
+                ++y;
+            }
+            y += s.strideY;
+            if (y >= height) y -= height;
+            // With delta 0 the count never matches: the rate and radius stay put.
+            if (++k == s.delta) {
+                net.alpha -= net.alpha / alphaDec;
+                radius -= radius / kRadiusDecrement;
+                net.rad = radius >> kRadiusShift;
+                if (net.rad <= 1) net.rad = 0;
+                computeRadPower(net);
+                k = 0;
+            }
         }
     }
+    reportProgress(s.samplePixels, s.samplePixels);
 }
 
 void learnWalkDefault(Neurons& net, const Image& image, const Rect& r, int sampleFactor) {
@@ -341,7 +351,7 @@ constexpr int kMemoBits = 16;
 inline std::uint32_t memoSlot(Color c) { return (c * 0x9E3779B1u) >> (32 - kMemoBits); }
 
 TARNEL_FORCE_INLINE inline void mapArea(const NeuQuantNetwork::SearchIndex& index, const Color* palette, Image& image,
-                                        const Rect& r, bool dither) {
+                                        const Rect& r, bool dither, WorkCounter& rowsDone) {
     // Colour 0 hashes to slot 0 and colour 1 elsewhere, so slot 0 starts out
     // holding colour 1 and every other slot colour 0: a starting entry can
     // never be taken for an answer.
@@ -356,18 +366,19 @@ TARNEL_FORCE_INLINE inline void mapArea(const NeuQuantNetwork::SearchIndex& inde
             if ((entry >> 8) != read) entry = (read << 8) | static_cast<std::uint32_t>(searchAllNeurons(index, read));
             row[x] = (c & ~kColorMask) | palette[entry & 0xFF];
         }
+        rowsDone.add(1);
     }
 }
 
 void mapAreaDefault(const NeuQuantNetwork::SearchIndex& index, const Color* palette, Image& image, const Rect& r,
-                    bool dither) {
-    mapArea(index, palette, image, r, dither);
+                    bool dither, WorkCounter& rowsDone) {
+    mapArea(index, palette, image, r, dither, rowsDone);
 }
 
 #if defined(TARNEL_SIMD_AVX2)
 TARNEL_TARGET_AVX2 void mapAreaAvx2(const NeuQuantNetwork::SearchIndex& index, const Color* palette, Image& image,
-                                    const Rect& r, bool dither) {
-    mapArea(index, palette, image, r, dither);
+                                    const Rect& r, bool dither, WorkCounter& rowsDone) {
+    mapArea(index, palette, image, r, dither, rowsDone);
 }
 #endif
 
@@ -380,15 +391,16 @@ void NeuQuantNetwork::map(Image& image, const Rect& area, bool dither) const {
     if (image.isNull() || r.isEmpty()) return;
     // Rows map independently (the dither depends on the position alone), so
     // bands run on every core, each with its own memory of answers.
+    WorkCounter rowsDone(r.height());
     parallelRows(r.top, r.bottom, r.width(), [&](int top, int bottom) {
         const Rect band{r.left, top, r.right, bottom};
 #if defined(TARNEL_SIMD_AVX2)
         if (cpuHasAvx2()) {
-            mapAreaAvx2(m_index, m_palette.data(), image, band, dither);
+            mapAreaAvx2(m_index, m_palette.data(), image, band, dither, rowsDone);
             return;
         }
 #endif
-        mapAreaDefault(m_index, m_palette.data(), image, band, dither);
+        mapAreaDefault(m_index, m_palette.data(), image, band, dither, rowsDone);
     });
 }
 
@@ -396,9 +408,15 @@ std::vector<Color> neuquantQuantize(Image& image, const Rect& area, const NeuQua
     const Rect r = intersected(area, image.rect());
     if (image.isNull() || r.isEmpty()) return {};
 
+    // Learning takes about half the time, a third with the dither.
+    const double learnShare = options.dither ? 0.35 : 0.5;
     NeuQuantNetwork network;
-    network.learn(image, r, options.sampleFactor);
+    {
+        const ProgressScope learning(0, learnShare);
+        network.learn(image, r, options.sampleFactor);
+    }
     network.finish();
+    const ProgressScope mapping(learnShare, 1);
     network.map(image, r, options.dither);
     const auto& palette = network.palette();
     return std::vector<Color>(palette.begin(), palette.end());

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/progress.h"
 #include "core/simd.h"
 #include "core/zeroed_memory.h"
 #include "quantize/color_count.h"
@@ -97,6 +98,7 @@ void applyVector(Image& image, const Rect& area, bool dither, const Transform& t
             group(rest, width - x);
             for (int j = 0; x + j < width; ++j) row[x + j] = rest[j];
         }
+        reportProgress(y - area.top + 1, area.height());
     }
 }
 
@@ -159,6 +161,7 @@ Palette applyChannelLevels(Image& image, const Rect& area, const ChannelLevels& 
                 seen[code] = 1;
                 row[x] = (c & kAlphaMask) | colorOfCode[code];
             }
+            reportProgress(y - area.top + 1, area.height());
         }
     }
 
@@ -216,9 +219,12 @@ class SortedSamples {
 public:
     SortedSamples(const Image& image, const Rect& area) : m_pairStart(kPairs + 1, 0) {
         std::vector<std::size_t> next(kPairs, 0);
+        // Two passes over the rows: half of the progress each.
+        const std::int64_t rows = 2 * std::int64_t{area.height()};
         for (int y = area.top; y <= area.bottom; ++y) {
             const Color* row = image.row(y);
             for (int x = area.left; x <= area.right; ++x) ++next[(row[x] >> 8) & 0xFFFFu];
+            reportProgress(y - area.top + 1, rows);
         }
         for (std::size_t p = 0; p < kPairs; ++p) {
             m_pairStart[p + 1] = m_pairStart[p] + next[p];
@@ -231,6 +237,7 @@ public:
             const Color* row = image.row(y);
             for (int x = area.left; x <= area.right; ++x)
                 reds[next[(row[x] >> 8) & 0xFFFFu]++] = static_cast<std::uint8_t>(row[x]);
+            reportProgress(area.height() + y - area.top + 1, rows);
         }
     }
 
@@ -407,7 +414,10 @@ public:
                                    {0, a.top, a.left - 1, a.bottom},
                                    {a.right + 1, a.top, w - 1, a.bottom}};
             for (const Rect& part : parts)
-                if (!part.isEmpty()) m_outsideColors += m_outside->insertArea(m_image, part);
+                for (int y = part.top; y <= part.bottom && !part.isEmpty(); ++y) {
+                    m_outsideColors += m_outside->insertArea(m_image, Rect{part.left, y, part.right, y});
+                    checkCancelled();
+                }
         }
         colors += m_outsideColors;
         for (unsigned reduced = 0; reduced < kCodeCount; ++reduced)
@@ -456,14 +466,21 @@ Palette roundRobinPalette(const std::vector<std::uint64_t>& counts, int k) {
 Palette popularityPalette(const Image& image, const Rect& area, int limit) {
     const Rect clipped = clippedArea(image, area);
     if (clipped.isEmpty()) return {};
-    const int k = std::min(std::clamp(limit, kPaletteMinColors, kMethodMaxColors), countColors(image));
+    int imageColors = 0;
+    {
+        const ProgressScope counting(0, 0.5);
+        imageColors = countColors(image);
+    }
+    const int k = std::min(std::clamp(limit, kPaletteMinColors, kMethodMaxColors), imageColors);
 
     // Every pre-reduction keeps at most the top four bits of each channel,
     // so one histogram over those bits serves all three levels.
+    const ProgressScope binning(0.5, 1);
     std::vector<std::uint64_t> bins(kCodeCount, 0);
     for (int y = clipped.top; y <= clipped.bottom; ++y) {
         const Color* row = image.row(y);
         for (int x = clipped.left; x <= clipped.right; ++x) ++bins[binOf(row[x])];
+        reportProgress(y - clipped.top + 1, clipped.height());
     }
 
     ReducedColorCount reducedImageColors(image, clipped, bins);
@@ -515,17 +532,21 @@ Palette adaptivePalette(const Image& image, const Rect& area, int limit) {
 
 Palette runMethod(Image& image, const Rect& area, QuantizeMethod method, const QuantizeOptions& options,
                   const Palette& currentPalette) {
+    // The share of the progress that choosing a palette takes before the map.
+    constexpr double kPaletteShare = 0.4;
     if (clippedArea(image, area).isEmpty()) return currentPalette;
     const RemapOptions remapOptions{options.dither};
     switch (method) {
     case QuantizeMethod::Uniform: return uniformQuantize(image, area, options.limit, options.dither);
-    case QuantizeMethod::Popularity: {
-        Palette palette = popularityPalette(image, area, options.limit);
-        remap(image, area, palette, remapOptions);
-        return palette;
-    }
+    case QuantizeMethod::Popularity:
     case QuantizeMethod::Adaptive: {
-        Palette palette = adaptivePalette(image, area, options.limit);
+        Palette palette;
+        {
+            const ProgressScope choosing(0, kPaletteShare);
+            palette = method == QuantizeMethod::Popularity ? popularityPalette(image, area, options.limit)
+                                                           : adaptivePalette(image, area, options.limit);
+        }
+        const ProgressScope mapping(kPaletteShare, 1);
         remap(image, area, palette, remapOptions);
         return palette;
     }

@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 
+#include "core/progress.h"
 #include "quantize/color_count.h"
 
 namespace tarnel {
@@ -77,12 +78,17 @@ QualityReference::QualityReference(const Image& source) : m_source(source) {
     for (int y = 0; y < source.height(); ++y) {
         const Color* row = source.row(y);
         for (int x = 0; x < source.width(); ++x) *out++ = (*cache)(row[x]);
+        reportProgress(y + 1, source.height());
     }
 }
 
 QualityReport QualityReference::measure(const Image& result) const {
     QualityReport report;
-    report.colors = countColors(result);
+    {
+        const ProgressScope counting(0, 0.3);
+        report.colors = countColors(result);
+    }
+    const ProgressScope comparing(0.3, 1);
     auto cache = std::make_unique<LabCache>();
     std::uint64_t squares = 0;
     double sumDelta = 0;
@@ -105,6 +111,7 @@ QualityReport QualityReference::measure(const Image& result) const {
             if (delta > maxDelta) maxDelta = delta;
         }
         sumDelta += rowDelta;
+        reportProgress(y + 1, result.height());
     }
     const double samples = 3.0 * static_cast<double>(result.pixelCount());
     report.psnr = squares == 0 ? std::numeric_limits<double>::infinity()

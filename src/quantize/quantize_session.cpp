@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <utility>
 
+#include "core/progress.h"
 #include "document/slots.h"
 #include "quantize/color_count.h"
 #include "quantize/palette_methods.h"
@@ -46,12 +49,15 @@ std::string QuantizeSession::colorCountText(QuantizeMethod method, int value) {
 
 bool QuantizeSession::open() {
     if (m_open || m_workspace.busy() != 0) return false;
+    ImageTable& images = m_workspace.images();
+    std::optional<std::string> count = std::string();
+    if (const Image* working = images.find(kSlotWorking)) count = countInWork(*working);
+    // Stopped while counting: the window does not open.
+    if (!count) return false;
     m_open = true;
     m_applyEnabled = false;
     m_workspace.busyMask().set(kBusyQuantize);
-    ImageTable& images = m_workspace.images();
-    const Image* working = images.find(kSlotWorking);
-    m_countText = working ? std::to_string(countColors(*working)) : std::string();
+    m_countText = std::move(*count);
     images.copy(kSlotWorking, kSlotPreview);
     return true;
 }
@@ -169,32 +175,54 @@ void QuantizeSession::test() {
     if (!m_open) return;
     const QuantizeMethod m = m_settings.method;
     const bool paletteFile = m_settings.paletteFile;
-    if (!paletteFile && hasEditableLimit(m) && m != QuantizeMethod::Uniform) finishLimitEdit();
     ImageTable& images = m_workspace.images();
     bool made = false;
-    if (images.copy(kSlotWorking, kSlotPreview)) {
-        Image& preview = *images.find(kSlotPreview);
-        std::vector<Color>& current = m_workspace.currentPalette();
-        if (paletteFile) {
-            refinedRemapColors(preview, m_workspace.operationArea(), m_settings.palette, m_settings.dither);
-            current = m_settings.palette;
-        } else {
-            const QuantizeOptions options{hasEditableLimit(m) ? m_field.value : 0, m_settings.dither};
-            current = runMethod(preview, m_workspace.operationArea(), m, options, current);
-        }
+    // Without a selection the count is of the whole preview, counted in the
+    // same work; a selection is counted as the view shows it, once shown.
+    const bool countWhole = !m_workspace.selectionActive();
+    std::string count;
+    if (const Image* working = images.find(kSlotWorking)) {
+        const Rect area = m_workspace.operationArea();
+        const QuantizeOptions options{hasEditableLimit(m) ? m_field.value : 0, m_settings.dither};
+        Palette palette = m_workspace.currentPalette();
+        Image preview;
+        const bool done = m_workspace.workRunner().run("Quantizing", [&] {
+            {
+                const ProgressScope quantizing(0, countWhole ? 0.95 : 1);
+                preview = *working;
+                if (paletteFile) refinedRemapColors(preview, area, m_settings.palette, m_settings.dither);
+                else palette = runMethod(preview, area, m, options, palette);
+            }
+            if (countWhole) {
+                const ProgressScope counting(0.95, 1);
+                count = std::to_string(countColors(preview));
+            }
+        });
+        // Stopped: the preview, the palette and the controls stay as they were.
+        if (!done) return;
+        images.put(kSlotPreview, std::move(preview));
+        m_workspace.currentPalette() = paletteFile ? m_settings.palette : std::move(palette);
         m_testRevision = m_workspace.workingRevision();
         made = true;
     }
+    if (!paletteFile && hasEditableLimit(m) && m != QuantizeMethod::Uniform) finishLimitEdit();
     m_workspace.redraw(kSlotPreview, true);
-    countAndShow(kSlotPreview);
+    if (made && countWhole) m_countText = std::move(count);
+    else countAndShow(kSlotPreview);
     m_applyEnabled = made;
 }
 
 void QuantizeSession::source() {
     if (!m_open) return;
+    std::optional<std::string> count;
+    if (!m_workspace.selectionActive()) {
+        const Image* working = m_workspace.images().find(kSlotWorking);
+        if (working && !(count = countInWork(*working))) return;
+    }
     m_applyEnabled = false;
     m_workspace.redraw(kSlotWorking, true);
-    countAndShow(kSlotWorking);
+    if (count) m_countText = std::move(*count);
+    else countAndShow(kSlotWorking);
 }
 
 void QuantizeSession::apply() {
@@ -211,15 +239,20 @@ void QuantizeSession::workspaceChanged() {
 }
 
 // The colour count of what the view shows: the selected area as shown, or
-// the whole slot.
+// the whole slot. Stopped, the count shown stays.
 void QuantizeSession::countAndShow(int slot) {
     ImageTable& images = m_workspace.images();
-    if (m_workspace.selectionActive() && m_workspace.grabSelection(kSlotScratch)) {
-        m_countText = std::to_string(countColors(*images.find(kSlotScratch)));
-        images.free(kSlotScratch);
-        return;
-    }
-    if (const Image* image = images.find(slot)) m_countText = std::to_string(countColors(*image));
+    const bool selected = m_workspace.selectionActive() && m_workspace.grabSelection(kSlotScratch);
+    if (const Image* image = images.find(selected ? kSlotScratch : slot))
+        if (std::optional<std::string> count = countInWork(*image)) m_countText = std::move(*count);
+    if (selected) images.free(kSlotScratch);
+}
+
+std::optional<std::string> QuantizeSession::countInWork(const Image& image) {
+    std::string count;
+    if (!m_workspace.workRunner().run("Counting colors", [&] { count = std::to_string(countColors(image)); }))
+        return std::nullopt;
+    return count;
 }
 
 }  // namespace tarnel

@@ -9,6 +9,10 @@
 // after Test and the working image after Source, Apply and Exit; the
 // histogram and palette windows follow every redraw on their own.
 //
+// Test, the colour counts and the opening count run in the workspace's
+// runner (document/workspace.h): stopped there, they change nothing (an
+// opening stopped while counting does not open).
+//
 // Apply commits the last Test only while that Test is still current: the
 // settings shown unchanged since (any change disables Apply) and the working
 // image unchanged since (an Undo, Revert, Load or any recorded command while
@@ -130,6 +134,9 @@ private:
     void methodChanged();
     void storeLimit();
     void countAndShow(int slot);
+    // The colour count of image as text, counted in the workspace's runner;
+    // nothing when the user stopped it.
+    std::optional<std::string> countInWork(const Image& image);
     static std::string colorCountText(QuantizeMethod method, int value);
 
     Workspace& m_workspace;

@@ -7,10 +7,12 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "core/parallel.h"
+#include "core/progress.h"
 #include "quantize/quality.h"
 
 namespace tarnel {
@@ -215,6 +217,7 @@ bool hasTransparency(const Image& image, const Rect& r) {
         const Color* row = image.row(y);
         for (int x = r.left; x <= r.right; ++x)
             if (alphaOf(row[x]) != 255) return true;
+        checkCancelled();
     }
     return false;
 }
@@ -287,6 +290,7 @@ std::unique_ptr<ColorTable> exactColors(const Image& image, const Rect& r, int c
         const Color* row = image.row(y);
         for (int x = r.left; x <= r.right; ++x)
             if (table->add(row[x] & mask) == ColorTable::kFull) return nullptr;
+        reportProgress(y - r.top + 1, r.height());
     }
     return table;
 }
@@ -345,9 +349,11 @@ std::vector<Sample> coarseSamples(const Image& image, const Rect& r, const Space
     const int bands = bandsFor(r);
     const int step = sampleStep(r);
     std::vector<std::vector<Sample>> tables(static_cast<std::size_t>(bands));
+    WorkCounter rowsDone(r.height());
     runTasks(bands, static_cast<std::int64_t>(r.width()) * r.height(), [&](int band) {
         std::vector<Sample> cells(grid.cellCount());
         for (int y = bandTop(r, band, bands); y < bandTop(r, band + 1, bands); ++y) {
+            rowsDone.add(1);
             if ((y - r.top) % step != 0) continue;
             const Color* row = image.row(y);
             for (int x = r.left; x <= r.right; x += step) {
@@ -374,10 +380,12 @@ std::vector<Sample> fineSamples(const Image& image, const Rect& r, const Space& 
     const int bands = bandsFor(r);
     const int step = sampleStep(r);
     std::vector<std::vector<std::pair<Color, Sample>>> parts(static_cast<std::size_t>(bands));
+    WorkCounter rowsDone(r.height());
     runTasks(bands, static_cast<std::int64_t>(r.width()) * r.height(), [&](int band) {
         ColorTable cells(1 << 14);
         std::vector<Sample> sums;
         for (int y = bandTop(r, band, bands); y < bandTop(r, band + 1, bands); ++y) {
+            rowsDone.add(1);
             if ((y - r.top) % step != 0) continue;
             const Color* row = image.row(y);
             for (int x = r.left; x <= r.right; x += step) {
@@ -481,6 +489,7 @@ std::vector<Point> varianceStart(std::vector<Sample>& samples, int limit, int ch
     for (const Sample& s : samples) boxes[0].moments.add(s);
     findCut(boxes[0], samples, channels);
     while (static_cast<int>(boxes.size()) < limit) {
+        checkCancelled();
         std::size_t best = boxes.size();
         for (std::size_t i = 0; i < boxes.size(); ++i)
             if (boxes[i].channel >= 0 && (best == boxes.size() || boxes[i].gain > boxes[best].gain)) best = i;
@@ -545,7 +554,9 @@ public:
             m_fresh = false;
             update();
             if (!changed) break;
+            reportProgress(pass + 1, maxPasses);
         }
+        reportProgress(maxPasses, maxPasses);
     }
 
     const std::vector<Point>& centres() const { return m_centres; }
@@ -647,6 +658,7 @@ private:
             for (std::size_t j = 0; j < k; ++j) m_soa[ch][j] = m_centres[j][ch];
         }
         runTasks(tasks, static_cast<std::int64_t>(n) * 16, [&](int task) {
+            checkCancelled();
             std::vector<float> distances(k);
             const std::size_t from = static_cast<std::size_t>(task) * kChunk, to = std::min(n, from + kChunk);
             for (std::size_t i = from; i < to; ++i) {
@@ -936,7 +948,7 @@ inline Color colorAt(Point& m, const Space& space) {
 // Rows top..bottom of the area r, which the error does not leave; chosen
 // holds an entry per pixel of r.
 void diffuse(const Image& image, const Rect& r, int top, int bottom, const std::vector<Point>& entries,
-             const Space& space, CellSearch& search, std::uint8_t* chosen) {
+             const Space& space, CellSearch& search, std::uint8_t* chosen, WorkCounter& rowsDone) {
     const DitherShape shape;
     const int w = r.width();
     std::vector<Point> rows[2];  // the errors for this row and the next
@@ -1003,6 +1015,7 @@ void diffuse(const Image& image, const Rect& r, int top, int bottom, const std::
         std::fill(rows[1].begin(), rows[1].end(), Point{});
         std::swap(points[0], points[1]);
         std::swap(points[1], points[2]);
+        rowsDone.add(1);
     }
 }
 
@@ -1071,6 +1084,7 @@ void refineDither(const Image& image, const Rect& r, const std::vector<Point>& e
     std::copy(first, first + static_cast<std::size_t>(w) * static_cast<std::size_t>(h), final);
     if (m == 0) return;
     const int evenBands = (bands + 1) / 2;
+    WorkCounter bandsDone(bands);
     for (int parity = 0; parity < 2; ++parity)
         runTasks(parity == 0 ? evenBands : bands - evenBands, static_cast<std::int64_t>(w) * h * 4, [&](int task) {
             // An odd band also takes the R rows of each even neighbour next
@@ -1123,7 +1137,8 @@ void refineDither(const Image& image, const Rect& r, const std::vector<Point>& e
                 }
             for (int pass = 0; pass < passes; ++pass) {
                 bool changed = false;
-                for (int y = top; y <= bottom; ++y)
+                for (int y = top; y <= bottom; ++y) {
+                    checkCancelled();
                     for (int x = 0; x < w; ++x) {
                         const std::size_t at =
                             static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
@@ -1163,8 +1178,10 @@ void refineDither(const Image& image, const Rect& r, const std::vector<Point>& e
                             }
                         }
                     }
+                }
                 if (!changed) break;
             }
+            bandsDone.add(1);
         });
 }
 
@@ -1182,13 +1199,21 @@ Choice choosePalette(const Image& image, const Rect& r, int limit) {
     choice.space.alpha = hasTransparency(image, r);
     Space& space = choice.space;
 
-    const std::unique_ptr<ColorTable> exact = exactColors(image, r, kExactColors);
+    std::unique_ptr<ColorTable> exact;
+    {
+        const ProgressScope counting(0, 0.1);
+        exact = exactColors(image, r, kExactColors);
+    }
     if (exact && exact->size() <= static_cast<std::size_t>(limit)) {
         choice.palette = exact->colors();
         choice.exact = true;
         return choice;
     }
-    std::vector<Sample> samples = exact ? exactSamples(*exact, space) : coarseSamples(image, r, space);
+    std::vector<Sample> samples;
+    {
+        const ProgressScope sampling(0.1, 0.3);
+        samples = exact ? exactSamples(*exact, space) : coarseSamples(image, r, space);
+    }
     std::vector<std::pair<Color, double>> colors;
     colors.reserve(samples.size());
     for (const Sample& s : samples)
@@ -1196,9 +1221,16 @@ Choice choosePalette(const Image& image, const Rect& r, int limit) {
     setMetric(space, colors);
 
     std::vector<Point> centres = varianceStart(samples, limit, space.alpha ? 4 : 3, space);
-    kMeans(samples, centres, space, kCoarsePasses);
+    {
+        const ProgressScope coarse(0.3, exact ? 1 : 0.5);
+        kMeans(samples, centres, space, kCoarsePasses);
+    }
     if (!exact) {
-        samples = fineSamples(image, r, space);
+        {
+            const ProgressScope sampling(0.5, 0.7);
+            samples = fineSamples(image, r, space);
+        }
+        const ProgressScope fine(0.7, 1);
         kMeans(samples, centres, space, kFinePasses);
     }
     for (const Point& p : centres) {
@@ -1220,11 +1252,13 @@ void remapIn(Image& image, const Rect& r, const Palette& palette, bool dither, c
         return space.alpha ? c : ((pixel & kAlphaMask) | (c & kColorMask));
     };
     if (!dither) {
+        WorkCounter rowsDone(r.height());
         parallelRows(r.top, r.bottom, r.width(), [&](int top, int bottom) {
             CellSearch search(entries, space);
             for (int y = top; y <= bottom; ++y) {
                 Color* row = image.row(y);
                 for (int x = r.left; x <= r.right; ++x) row[x] = output(row[x], search.nearestPixel(row[x]));
+                rowsDone.add(1);
             }
         });
         return;
@@ -1238,6 +1272,10 @@ void remapIn(Image& image, const Rect& r, const Palette& palette, bool dither, c
     const int bands = (r.height() + kDiffusionBand - 1) / kDiffusionBand;
     std::mutex searchesLock;
     std::vector<std::unique_ptr<CellSearch>> searches;  // free ones; any gives the same answers
+    // The diffusion, the refinement and the output take about these shares
+    // of the time.
+    std::optional<ProgressScope> phase(std::in_place, 0, 0.3);
+    WorkCounter rowsDiffused(r.height());
     runTasks(bands, static_cast<std::int64_t>(count), [&](int band) {
         std::unique_ptr<CellSearch> search;
         {
@@ -1249,17 +1287,24 @@ void remapIn(Image& image, const Rect& r, const Palette& palette, bool dither, c
         }
         if (!search) search = std::make_unique<CellSearch>(entries, space);
         const int top = r.top + band * kDiffusionBand;
-        diffuse(image, r, top, std::min(r.bottom, top + kDiffusionBand - 1), entries, space, *search, first.data());
+        diffuse(image, r, top, std::min(r.bottom, top + kDiffusionBand - 1), entries, space, *search, first.data(),
+                rowsDiffused);
         const std::lock_guard<std::mutex> lock(searchesLock);
         searches.push_back(std::move(search));
     });
+    phase.reset();
+    phase.emplace(0.3, 0.9);
     refineDither(image, r, entries, space, first.data(), final.data(), kRefinePasses);
+    phase.reset();
+    phase.emplace(0.9, 1);
+    WorkCounter rowsWritten(r.height());
     parallelRows(r.top, r.bottom, r.width(), [&](int top, int bottom) {
         for (int y = top; y <= bottom; ++y) {
             Color* row = image.row(y);
             const std::uint8_t* chosen =
                 final.data() + static_cast<std::size_t>(y - r.top) * static_cast<std::size_t>(r.width());
             for (int x = r.left; x <= r.right; ++x) row[x] = output(row[x], chosen[x - r.left]);
+            rowsWritten.add(1);
         }
     });
 }
@@ -1303,8 +1348,17 @@ void refinedRemapColors(Image& image, const Rect& area, const Palette& palette, 
 Palette refinedQuantize(Image& image, const Rect& area, int limit, bool dither) {
     const Rect r = clippedArea(image, area);
     if (image.isNull() || r.isEmpty()) return {};
-    Choice choice = choosePalette(image, r, limit);
-    if (!choice.exact) remapIn(image, r, choice.palette, dither, choice.space);
+    // The palette takes most of the time of a plain map, a tenth of a
+    // dithered one.
+    const double paletteShare = dither ? 0.1 : 0.7;
+    Choice choice;
+    {
+        const ProgressScope choosing(0, paletteShare);
+        choice = choosePalette(image, r, limit);
+    }
+    const ProgressScope mapping(paletteShare, 1);
+    if (choice.exact) reportProgress(1, 1);  // the area's own colours: nothing to map
+    else remapIn(image, r, choice.palette, dither, choice.space);
     return std::move(choice.palette);
 }
 

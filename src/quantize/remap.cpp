@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/progress.h"
 #include "core/simd.h"
 
 namespace tarnel {
@@ -90,6 +91,7 @@ void remapPlain(Image& image, const Rect& area, Lookup& cache) {
             }
             row[x] = (c & kAlphaMask) | lastOut;
         }
+        reportProgress(y - area.top + 1, area.height());
     }
 }
 
@@ -133,6 +135,7 @@ TARNEL_FORCE_INLINE inline void diffusionOrder(const Rect& area, StartRows&& sta
     const int width = area.width();
     const int steps = width + kRowsTogether - 1;
     for (int y = area.top; y <= area.bottom; y += kRowsTogether) {
+        reportProgress(y - area.top, area.height());
         const int rows = std::min(kRowsTogether, area.bottom - y + 1);
         startRows(y, rows);
         if (rows < kRowsTogether || width < kRowsTogether) {
@@ -143,6 +146,7 @@ TARNEL_FORCE_INLINE inline void diffusionOrder(const Rect& area, StartRows&& sta
         for (int x = kRowsTogether - 1; x < width; ++x) allRows(kGroupRows, step, x);
         for (int x = width; x < steps; ++x) rowsInside(kGroupRows, step, x, width, rows);
     }
+    reportProgress(area.height(), area.height());
 }
 
 template <typename Lookup>

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/parallel.h"
+#include "core/progress.h"
 #include "core/simd.h"
 #include "quantize/dither.h"
 
@@ -64,8 +65,10 @@ void thresholdPass(Image& image, const Rect& r, int threshold, Color color1, Col
     const int limit = std::clamp(threshold, 0, kTwoColorSliderMax) * kLuminanceDivisor;
     // Each pixel on its own (the ordered dither depends on the position
     // alone): bands of rows on every core.
+    WorkCounter rowsDone(r.height());
     parallelRows(r.top, r.bottom, r.width(), [&](int top, int bottom) {
         for (int y = top; y <= bottom; ++y) {
+            rowsDone.add(1);
             Color* row = image.row(y);
 #if defined(TARNEL_SIMD_SSE2)
             if constexpr (Ordered) {
@@ -105,6 +108,7 @@ void sierraLitePass(Image& image, const Rect& r, int threshold, Color color1, Co
             e[x + 1] = carry >> 1;
             e[x] += e[x + 1];
         }
+        reportProgress(y - r.top + 1, r.height());
     }
 }
 

@@ -8,16 +8,16 @@ namespace tarnel {
 
 namespace {
 
-// Copies source into slot, reusing the slot's pixels when the size is the
+// Copies source into target, reusing target's pixels when the size is the
 // same: a large preview is rebuilt on every check, and a fresh allocation
 // would cost as much as the copy.
-Image& copyInto(ImageTable& images, const Image& source, int slot) {
-    Image* target = images.find(slot);
-    if (!target || target->width() != source.width() || target->height() != source.height())
-        return images.put(slot, source);
-    std::copy_n(source.data(), source.pixelCount(), target->data());
-    target->setDepth(source.depth());
-    return *target;
+void copyInto(Image& target, const Image& source) {
+    if (target.isNull() || target.width() != source.width() || target.height() != source.height()) {
+        target = source;
+        return;
+    }
+    std::copy_n(source.data(), source.pixelCount(), target.data());
+    target.setDepth(source.depth());
 }
 
 int swatchSlot(int button) { return button == 1 ? kSlotTwoColorsFirst : kSlotTwoColorsSecond; }
@@ -41,8 +41,8 @@ void TwoColorsSession::close() {
     if (!m_open) return;
     m_open = false;
     ImageTable& images = m_workspace.images();
-    for (const int slot : {kSlotScratch, kSlotTwoColorsFirst, kSlotTwoColorsSecond, kSlotTwoColorsWork})
-        images.free(slot);
+    for (const int slot : {kSlotScratch, kSlotTwoColorsFirst, kSlotTwoColorsSecond}) images.free(slot);
+    m_spare = Image();
     m_workspace.busyMask().clear(kBusyTwoColors);
     reset();
     m_workspace.redraw(kSlotWorking, true);
@@ -64,7 +64,7 @@ void TwoColorsSession::ok() {
     if (m_hasPreview) {
         // What is committed is what the settings shown give on the working
         // image as it is now, deferral or not.
-        if (previewOutOfDate()) computePreview();
+        if (previewOutOfDate() && !computePreview()) return;
         m_pending = false;
         if (m_workspace.images().copy(kSlotScratch, kSlotWorking)) {
             m_workspace.redraw(kSlotWorking, true);
@@ -133,28 +133,41 @@ void TwoColorsSession::check() {
     if (previewOutOfDate()) computePreview();
 }
 
-void TwoColorsSession::computePreview() {
-    m_lastThreshold = twoColorThreshold(m_slider);
-    m_stale = false;
+bool TwoColorsSession::computePreview() {
+    const int threshold = twoColorThreshold(m_slider);
     ImageTable& images = m_workspace.images();
     const Image* working = images.find(kSlotWorking);
-    if (!working) return;
-    Image& preview = copyInto(images, *working, kSlotScratch);
-    const TwoColorOptions options{m_lastThreshold, m_color1, m_color2, m_dither};
-    const Rect area = intersected(m_workspace.operationArea(), preview.rect());
-    if (m_dither == TwoColorDither::SierraLite && m_workspace.selectionActive() && !area.isEmpty()) {
-        // The diffusion starts afresh at the selection's edges: the area is
-        // converted as an image of its own.
-        Image& part = images.put(kSlotTwoColorsWork, working->copy(area));
-        convertTwoColors(part, part.rect(), options);
-        preview.paste(part, area.left, area.top);
-        images.free(kSlotTwoColorsWork);
-    } else {
-        convertTwoColors(preview, area, options);
+    if (!working) {
+        m_lastThreshold = threshold;
+        m_stale = false;
+        return true;
     }
+    const TwoColorOptions options{threshold, m_color1, m_color2, m_dither};
+    const Rect area = intersected(m_workspace.operationArea(), working->rect());
+    // The diffusion starts afresh at the selection's edges: the area is
+    // converted as an image of its own.
+    const bool apart = m_dither == TwoColorDither::SierraLite && m_workspace.selectionActive() && !area.isEmpty();
+    Image& preview = m_spare;
+    if (!m_workspace.workRunner().run("Reducing to two colors", [&] {
+            copyInto(preview, *working);
+            if (apart) {
+                Image part = working->copy(area);
+                convertTwoColors(part, part.rect(), options);
+                preview.paste(part, area.left, area.top);
+            } else {
+                convertTwoColors(preview, area, options);
+            }
+        }))
+        return false;
+    m_lastThreshold = threshold;
+    m_stale = false;
+    Image shown = std::move(preview);
+    if (Image* previous = images.find(kSlotScratch)) m_spare = std::move(*previous);
+    images.put(kSlotScratch, std::move(shown));
     m_hasPreview = true;
     m_previewRevision = m_workspace.workingRevision();
     m_workspace.redraw(kSlotScratch, true);
+    return true;
 }
 
 }  // namespace tarnel

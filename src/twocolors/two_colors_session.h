@@ -5,8 +5,11 @@
 //
 // Slots: the preview (6) is a converted copy of the working image (4),
 // which only OK changes; 17 and 18 are the 25 x 25 swatches of the colour
-// buttons; 19 holds the selected area while Sierra Lite converts it. All of
-// them exist only while the session is open.
+// buttons. All of them exist only while the session is open.
+//
+// A preview is computed in the workspace's runner ("Reducing to two
+// colors"): stopped there, the preview shown stays (and OK neither commits
+// nor closes) until a setting changes again.
 //
 // Deferral: a slider move asks for a preview no sooner than 330 ms later; a
 // dither or colour change asks for one at once. check() computes it when it
@@ -94,7 +97,8 @@ private:
     void reset();
     void requestPreview(bool stale);
     bool previewOutOfDate() const;
-    void computePreview();
+    // False when the user stopped it: the preview shown stays.
+    bool computePreview();
 
     Workspace& m_workspace;
     Clock m_clock;
@@ -115,6 +119,9 @@ private:
     int m_lastThreshold = 0;
     bool m_hasPreview = false;
     std::uint64_t m_previewRevision = 0;
+    // The preview before the last one: the next is computed into its
+    // pixels, as a fresh allocation would cost as much as the copy.
+    Image m_spare;
 };
 
 }  // namespace tarnel

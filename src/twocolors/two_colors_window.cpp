@@ -135,7 +135,8 @@ TwoColorsWindow::TwoColorsWindow(AppContext& context, std::shared_ptr<TwoColorsS
             LongWork busy(this->context().platform());
             s.ok();
         }
-        close();
+        // Stopped while the preview was brought up to date: the window stays.
+        if (!s.isOpen()) close();
     });
     sync();
 }

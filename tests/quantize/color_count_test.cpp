@@ -8,6 +8,7 @@
 
 #include "common/test_images.h"
 #include "core/parallel.h"
+#include "core/progress.h"
 
 namespace tarnel {
 namespace {
@@ -22,6 +23,24 @@ TEST(CountColors, SmallCases) {
     alpha.setPixel(0, 0, 0x00FF0000u);
     alpha.setPixel(1, 0, 0xFFFF0000u);
     EXPECT_EQ(countColors(alpha), 1);
+}
+
+TEST(CountColors, StopsAtACheckpointOrReportsUpToTheEnd) {
+    // Small areas count as they go, large ones in bands on every core.
+    for (const Image& image : {test::photoLikeImage(60, 40), test::photoLikeImage(700, 400)}) {
+        SCOPED_TRACE(image.width());
+        const int expected = countColors(image);
+        {
+            Progress stopped;
+            stopped.cancel();
+            const ProgressScope scope(stopped);
+            EXPECT_THROW(countColors(image), WorkCancelled);
+        }
+        Progress progress;
+        const ProgressScope scope(progress);
+        EXPECT_EQ(countColors(image), expected);
+        EXPECT_EQ(progress.permille(), 1000);
+    }
 }
 
 TEST(CountColors, EveryColourOnce) {

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "common/test_images.h"
+#include "core/progress.h"
 #include "quantize/color_count.h"
 #include "quantize/dither.h"
 #include "quantize/fixed_palettes.h"
@@ -446,6 +447,36 @@ TEST(RunMethod, RefinedRunsWithTheLimitAndDitherGivenAndReplacesThePalette) {
             EXPECT_EQ(palette, refinedQuantize(expected, area, limit, dither)) << limit << " " << dither;
             EXPECT_TRUE(image == expected) << limit << " " << dither;
         }
+}
+
+TEST(RunMethod, StopsAtACheckpointOrReportsUpToTheEndWithTheSamePixels) {
+    const Image photo = test::photoLikeImage(120, 90, 24, 21);
+    Image fewColors(50, 40, 24, 0x204060);  // Refined takes its colours as they are
+    fewColors.setPixel(3, 4, 0xFFFFFF);
+    const Image& few = fewColors;
+    const Rect area{7, 5, 101, 83};
+    for (int m = 0; m < kQuantizeMethodCount; ++m)
+        for (const bool dither : {false, true})
+            for (const Image* source : {&photo, &few}) {
+                const auto method = static_cast<QuantizeMethod>(m);
+                SCOPED_TRACE(testing::Message() << m << (dither ? " dither" : "") << " " << source->width());
+                const QuantizeOptions options{hasEditableLimit(method) ? 20 : 0, dither};
+                Image expected = *source;
+                const Palette palette = runMethod(expected, area, method, options, Palette{9});
+                {
+                    Progress stopped;
+                    stopped.cancel();
+                    const ProgressScope scope(stopped);
+                    Image image = *source;
+                    EXPECT_THROW(runMethod(image, area, method, options, Palette{9}), WorkCancelled);
+                }
+                Progress progress;
+                const ProgressScope scope(progress);
+                Image image = *source;
+                EXPECT_EQ(runMethod(image, area, method, options, Palette{9}), palette);
+                EXPECT_EQ(progress.permille(), 1000);
+                EXPECT_TRUE(image == expected);
+            }
 }
 
 TEST(RunMethod, GoldenImages) {

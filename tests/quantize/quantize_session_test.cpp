@@ -11,9 +11,11 @@
 
 #include "common/fake_workspace.h"
 #include "common/test_images.h"
+#include "common/work_runners.h"
 #include "document/slots.h"
 #include "quantize/color_count.h"
 #include "quantize/palette_methods.h"
+#include "quantize/refined.h"
 
 namespace tarnel {
 namespace {
@@ -234,6 +236,116 @@ TEST_F(QuantizeSessionTest, ReopeningKeepsSettingsAndPositionAndRespectsTheBusyM
     session.close({1900, 1070}, {0, 0}, 0);
     ASSERT_TRUE(session.open());
     EXPECT_EQ(session.show({0, 0}, 1920, 1080, 160, 245, 30), (ScreenPoint{1760, 835 + 30}));
+}
+
+TEST_F(QuantizeSessionTest, StoppedWorkChangesNothingAndFinishedWorkGivesTheSameResult) {
+    const std::vector<Color> file{0x000000, 0x3366CC, 0xFFFFFF};
+    // Every entry of the list, each once with dither.
+    for (int entry = 0; entry <= kPaletteFileEntry; ++entry)
+        for (const bool dither : {false, true}) {
+            SCOPED_TRACE(testing::Message() << entry << (dither ? " dither" : ""));
+            session.pickMethod(0);
+            ws.runner = nullptr;
+            session.test();  // something to keep: a preview, a palette, a count
+            if (entry == kPaletteFileEntry) session.pickPalette(file);
+            else session.pickMethod(entry);
+            session.setDither(dither);
+            if (session.limitField().enabled && entry != 0) session.editLimitText("9 colours");
+            const Image shownBefore = *preview();
+            const std::vector<Color> paletteBefore = ws.palette;
+            const std::string countBefore = session.countText(), fieldBefore = session.limitField().text;
+
+            test::RecordingRunner stopping(true);
+            ws.runner = &stopping;
+            session.test();
+            EXPECT_EQ(stopping.ran, std::vector<std::string>{"Quantizing"});
+            EXPECT_EQ(*preview(), shownBefore);
+            EXPECT_EQ(ws.palette, paletteBefore);
+            EXPECT_EQ(session.countText(), countBefore);
+            EXPECT_EQ(session.limitField().text, fieldBefore);
+            EXPECT_FALSE(session.applyEnabled());
+            session.apply();
+            EXPECT_EQ(ws.records, 0);
+
+            // Finished, the preview is what the method gives in place.
+            Image expected = working();
+            std::vector<Color> palette = paletteBefore;
+            if (entry == kPaletteFileEntry) {
+                refinedRemapColors(expected, expected.rect(), file, dither);
+                palette = file;
+            } else {
+                const QuantizeOptions options{
+                    hasEditableLimit(session.settings().method) ? session.limitField().value : 0, dither};
+                palette = runMethod(expected, expected.rect(), session.settings().method, options, palette);
+            }
+            test::RecordingRunner recording;
+            ws.runner = &recording;
+            session.test();
+            EXPECT_EQ(recording.ran, std::vector<std::string>{"Quantizing"});
+            EXPECT_EQ(recording.finishedAt, 1000);
+            EXPECT_EQ(*preview(), expected);
+            EXPECT_EQ(ws.palette, palette);
+            EXPECT_EQ(session.countText(), std::to_string(countColors(expected)));
+            EXPECT_TRUE(session.applyEnabled());
+        }
+}
+
+TEST_F(QuantizeSessionTest, CountsRunAsWorkOfTheirOwnAndStoppedLeaveTheCountShown) {
+    struct Case {
+        const char* name;
+        bool selection;
+        std::function<void()> act;
+        std::vector<std::string> ran;
+    };
+    const Case cases[] = {
+        {"source", false, [&] { session.source(); }, {"Counting colors"}},
+        {"source of a selection", true, [&] { session.source(); }, {"Counting colors"}},
+        {"test of a selection", true, [&] { session.test(); }, {"Quantizing", "Counting colors"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ws.runner = nullptr;
+        ws.selection.reset();
+        session.pickMethod(3);
+        session.test();
+        if (c.selection) ws.selection = Rect{8, 8, 23, 15};
+        const std::string countBefore = session.countText();
+
+        test::RecordingRunner stopping(true);
+        ws.runner = &stopping;
+        c.act();
+        EXPECT_EQ(stopping.ran, std::vector<std::string>{c.ran.front()});
+        EXPECT_EQ(session.countText(), countBefore);
+        EXPECT_FALSE(ws.table.exists(kSlotScratch));
+        if (!c.selection) {  // counted before anything changes
+            EXPECT_EQ(ws.shown, kSlotPreview);
+            EXPECT_TRUE(session.applyEnabled());
+        }
+
+        test::RecordingRunner recording;
+        ws.runner = &recording;
+        c.act();
+        EXPECT_EQ(recording.ran, c.ran);
+        const Image& shown = *ws.table.find(ws.shown);
+        EXPECT_EQ(session.countText(), std::to_string(countColors(c.selection ? shown.copy(*ws.selection) : shown)));
+        EXPECT_FALSE(ws.table.exists(kSlotScratch));
+    }
+}
+
+TEST_F(QuantizeSessionTest, AnOpeningStoppedWhileCountingDoesNotOpen) {
+    session.close({0, 0}, {0, 0}, 0);
+    test::RecordingRunner stopping(true);
+    ws.runner = &stopping;
+    EXPECT_FALSE(session.open());
+    EXPECT_EQ(stopping.ran, std::vector<std::string>{"Counting colors"});
+    EXPECT_FALSE(session.isOpen());
+    EXPECT_EQ(ws.busy(), 0);
+    EXPECT_FALSE(ws.table.exists(kSlotPreview));
+    test::RecordingRunner recording;
+    ws.runner = &recording;
+    ASSERT_TRUE(session.open());
+    EXPECT_EQ(recording.ran, std::vector<std::string>{"Counting colors"});
+    EXPECT_EQ(session.countText(), std::to_string(countColors(working())));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -19,6 +20,8 @@
 #include "app/canvas_widget.h"
 #include "app/command_ids.h"
 #include "app/main_window.h"
+#include "app/platform_qt.h"
+#include "app/work_runner_qt.h"
 #include "common/started_editor_qt.h"
 #include "common/test_images.h"
 #include "document/slots.h"
@@ -42,6 +45,7 @@ private slots:
     void closeBoxEndsTheSessionAndReopeningKeepsSettings();
     void refinedOnATranslucentImage();
     void paletteFileEntry();
+    void escStopsALongTestWithNothingChanged();
 
 private:
     QuantizeWindow* open();
@@ -292,6 +296,41 @@ void QuantizeWindowTest::paletteFileEntry() {
     platform.setFileAnswerer({});
     w->close();
     QTRY_VERIFY(!window());
+}
+
+// Test on a large image runs while the window stays live and says so in the
+// status bar; Esc stops it with the preview, the count, the palette and the
+// controls as they were.
+void QuantizeWindowTest::escStopsALongTestWithNothingChanged() {
+    const Image opaque = editor().document().working();
+    editor().images().put(kSlotWorking, test::photoLikeImage(1600, 1200));
+    editor().resetHistory();
+    QuantizeWindow* w = open();
+    QVERIFY(w);
+    pickRefined(w);
+    QTest::mouseClick(w->ditherBox(), Qt::LeftButton);
+    const Image previewBefore = *editor().images().find(kSlotPreview);
+    const std::vector<Color> paletteBefore = editor().currentPalette();
+    const QString countBefore = w->countLabel()->text();
+    const int shownBefore = editor().shownSlot();
+
+    QString status;
+    QTimer::singleShot(QtWorkRunner::kQuietMs + 150, w, [&] {
+        status = m_context->window().statusText(kWorkStatusField);
+        QTest::keyClick(w->testButton(), Qt::Key_Escape);
+    });
+    QTest::mouseClick(w->testButton(), Qt::LeftButton);
+    QVERIFY2(status.startsWith(QStringLiteral("Quantizing... ")), qPrintable(status));
+    QCOMPARE(editor().shownSlot(), shownBefore);
+    QVERIFY(*editor().images().find(kSlotPreview) == previewBefore);
+    QCOMPARE(editor().currentPalette(), paletteBefore);
+    QCOMPARE(w->countLabel()->text(), countBefore);
+    QVERIFY(!w->applyButton()->isEnabled());
+    QVERIFY(m_context->window().statusText(kWorkStatusField) != status);
+    w->close();
+    QTRY_VERIFY(!window());
+    editor().images().put(kSlotWorking, opaque);
+    editor().resetHistory();
 }
 
 QTEST_MAIN(QuantizeWindowTest)

@@ -7,6 +7,7 @@
 
 #include "common/fake_workspace.h"
 #include "common/test_images.h"
+#include "common/work_runners.h"
 #include "document/slots.h"
 #include "quantize/dither.h"
 
@@ -142,6 +143,47 @@ TEST_F(TwoColorsSessionTest, OkCommitsTheSettingsShownAsOneUndoStateAndCloses) {
     session.ok();
     EXPECT_EQ(ws.records, 1);
     EXPECT_FALSE(session.isOpen());
+}
+
+TEST_F(TwoColorsSessionTest, AStoppedPreviewLeavesTheOneShownAndOkNeitherCommitsNorCloses) {
+    const Image source = working();
+    const Rect area{5, 4, 27, 21};
+    for (const TwoColorDither dither : {TwoColorDither::None, TwoColorDither::Ordered, TwoColorDither::SierraLite}) {
+        SCOPED_TRACE(static_cast<int>(dither));
+        ws.runner = nullptr;
+        ws.selection.reset();
+        ASSERT_TRUE(session.isOpen() || session.open());
+        after(0);
+        const Image shown = preview();
+        const int records = ws.records;
+        ws.selection = area;
+        session.pickDither(dither);
+
+        test::RecordingRunner stopping(true);
+        ws.runner = &stopping;
+        after(0);
+        session.ok();
+        EXPECT_EQ(stopping.ran, (std::vector<std::string>(2, "Reducing to two colors")));
+        EXPECT_EQ(preview(), shown);
+        EXPECT_EQ(working(), source);
+        EXPECT_EQ(ws.records, records);
+        EXPECT_TRUE(session.isOpen());
+        EXPECT_FALSE(ws.table.exists(kSlotTwoColorsWork));
+
+        test::RecordingRunner recording;
+        ws.runner = &recording;
+        session.ok();
+        EXPECT_EQ(recording.ran, std::vector<std::string>{"Reducing to two colors"});
+        EXPECT_EQ(recording.finishedAt, 1000);
+        Image expected = source;
+        if (dither == TwoColorDither::SierraLite)
+            expected.paste(converted(source.copy(area), Rect{0, 0, 22, 17}, 128, dither), area.left, area.top);
+        else expected = converted(source, area, 128, dither);
+        EXPECT_EQ(working(), expected);
+        EXPECT_EQ(ws.records, records + 1);
+        EXPECT_FALSE(session.isOpen());
+        ws.table.put(kSlotWorking, source);
+    }
 }
 
 TEST_F(TwoColorsSessionTest, ADragComputesNothingUntilItRestsThenTheLastValueOnce) {
