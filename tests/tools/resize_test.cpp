@@ -241,7 +241,8 @@ TEST(SmoothResize, AsLongWorkStopsAtACheckpointAndReportsToTheEnd) {
     for (const int threads : {1, 3}) {
         const ThreadingForTest threading(threads, 0);
         for (int depth : {24, 32})
-            for (const auto& [w, h] : {std::pair{50, 0}, std::pair{0, 9}, std::pair{7, 41}, std::pair{61, 12}}) {
+            for (const auto& size : {std::pair{50, 0}, std::pair{0, 9}, std::pair{7, 41}, std::pair{61, 12}}) {
+                const int w = size.first, h = size.second;
                 SCOPED_TRACE(testing::Message() << threads << " threads, " << depth << ": " << w << " x " << h);
                 const Image picture = test::photoLikeImage(29, 23, depth, 4);
                 Image made;
