@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "document/slots.h"
 #include "quantize/color_count.h"
@@ -19,14 +20,17 @@ int countColorsCommand(Workspace& workspace, Platform& platform) {
     if (!working) return -1;
     int count = 0;
     std::optional<LongWork> counting(std::in_place, platform);
+    Image part;
+    const Image* counted = working;
     if (workspace.selectionActive()) {
         TemporarySlot copy(workspace.images());
         if (!workspace.grabSelection(copy.slot())) return -1;
-        count = countColors(*workspace.images().find(copy.slot()));
-    } else {
-        count = countColors(*working);
+        part = std::move(*workspace.images().find(copy.slot()));
+        counted = &part;
     }
+    const bool done = workspace.workRunner().run("Counting colors", [&] { count = countColors(*counted); });
     counting.reset();
+    if (!done) return -1;
     platform.messageBox(kUniqueColorsTitle, std::to_string(count), MessageButtons::Ok);
     return count;
 }

@@ -5,8 +5,9 @@
 // "Unique colors" (OK only). Changes nothing and does not consult the busy
 // test. The selected area is copied into a temporary image of its own rather
 // than into the scratch slot, so that the preview an open tool keeps there
-// survives. Returns the count shown, or -1 when nothing was shown (no
-// working image).
+// survives. The counting runs in the workspace's work runner ("Counting
+// colors"). Returns the count shown, or -1 when nothing was shown (no
+// working image, or the user stopped the counting).
 //
 // The other image commands live beside their pixels: transform/
 // transform_commands.h and effects/effect_commands.h.

@@ -1,8 +1,10 @@
 #pragma once
 // The commands of the Effects menu, as the dispatcher runs them, on the
 // document's working image (slot 4). Both do nothing while a modal tool is
-// open (the busy test) or without a working image; otherwise they record
-// the change and redraw keeping the selection.
+// open (the busy test) or without a working image; otherwise they work on a
+// copy in the workspace's work runner ("Applying <menu text>", "Blurring"),
+// put the result in place, record the change and redraw keeping the
+// selection. Work the user stops changes nothing.
 
 #include "effects/pixel_chain.h"
 
@@ -17,11 +19,12 @@ class Workspace;
 // neither read nor changed.
 void effectCommand(Workspace& workspace, Effect effect);
 
-// Blurs the image, or with a selection a copy of the selected area held in
-// the scratch slot (6), which is then pasted back at the area's top-left
-// (pixels outside the selection neither change nor contribute). Returns
-// false, and neither records nor redraws, when busy or without a working
-// image.
+// Blurs the image, or with a selection a copy of the selected area as the
+// view shows it, which is then pasted back at the area's top-left (pixels
+// outside the selection neither change nor contribute) and left in the
+// scratch slot (6). Returns false, and
+// neither records nor redraws, when busy, without a working image or when
+// the work was stopped.
 bool gaussianBlurCommand(Workspace& workspace);
 
 }  // namespace tarnel

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/parallel.h"
+#include "core/progress.h"
 #include "core/simd.h"
 
 namespace tarnel {
@@ -389,6 +390,8 @@ void sweep(Color* buffer, int width, int height, std::ptrdiff_t stride, int filt
     auto finished = [&](const Stage& stage) {
         return height < kMinLineLength ? stage.rowsFiltered : stage.columns.stepsDone();
     };
+    const std::int64_t rowsInAll = std::int64_t{height} * filterings;
+    std::int64_t rowsDone = 0;
     while (finished(stages.back()) < height) {
         for (std::size_t i = 0; i < stages.size(); ++i) {
             Stage& stage = stages[i];
@@ -398,6 +401,8 @@ void sweep(Color* buffer, int width, int height, std::ptrdiff_t stride, int filt
                 stage.rows.filter(buffer + stage.rowsFiltered * stride, rowCount, stride);
                 stage.rowsFiltered += rowCount;
                 stage.columns.advance(stage.rowsFiltered);
+                rowsDone += rowCount;
+                reportProgress(rowsDone, rowsInAll);
             }
         }
     }
@@ -411,35 +416,60 @@ constexpr int kMaxStagesPerSweep = 4;
 // the vector steps see whole registers.
 constexpr int kStripAlign = 8;
 
+// Rows of column steps a strip runs between two reports of its progress.
+constexpr int kColumnRun = 64;
+
 // One filtering on several threads: the row pass in bands of rows, then the
 // column pass in strips of columns. Each row's and each column's chain is
 // the one the sweep runs, so the pixels are the same; the image is only
 // fetched twice as often.
 void filterInPasses(Color* buffer, int width, int height, std::ptrdiff_t stride, const Kernels& kernels, int threads) {
-    parallelRows(0, height - 1, width, [&](int top, int bottom) {
-        RowFilter rows(width, kernels);
-        for (int y = top; y <= bottom; y += kRowPassStrip)
-            rows.filter(buffer + y * stride, std::min(kRowPassStrip, bottom - y + 1), stride);
-    });
+    {
+        const ProgressScope rowPass(0, 0.5);
+        WorkCounter rowsDone(height);
+        parallelRows(0, height - 1, width, [&](int top, int bottom) {
+            RowFilter rows(width, kernels);
+            for (int y = top; y <= bottom; y += kRowPassStrip) {
+                const int rowCount = std::min(kRowPassStrip, bottom - y + 1);
+                rows.filter(buffer + y * stride, rowCount, stride);
+                rowsDone.add(rowCount);
+            }
+        });
+    }
     const int units = (width + kStripAlign - 1) / kStripAlign;
     const int strips = std::min(threads, units);
+    const ProgressScope columnPass(0.5, 1);
+    WorkCounter stepsDone(std::int64_t{height} * strips);
     runTasks(strips, std::int64_t{width} * height, [&](int i) {
         const int left = units * i / strips * kStripAlign;
         const int right = std::min(width, units * (i + 1) / strips * kStripAlign);
         ColumnFilter columns(buffer + left, right - left, height, stride, kernels.rowStep);
-        columns.advance(height);
+        // The steps in runs of rows, each run counted when done.
+        for (int ready = 0; ready < height;) {
+            const int next = std::min(height, ready + kColumnRun);
+            columns.advance(next);
+            stepsDone.add(next - ready);
+            ready = next;
+        }
     });
 }
 
 void filterBuffer(Color* buffer, int width, int height, std::ptrdiff_t stride, int filterings, const Kernels& kernels) {
     if (!buffer || width <= 0 || height <= 0) return;
     if (stride == 0) stride = width;
+    const auto share = [filterings](int done) { return static_cast<double>(done) / filterings; };
     if (const int threads = threadsFor(std::int64_t{width} * height); threads > 1) {
-        for (int i = 0; i < filterings; ++i) filterInPasses(buffer, width, height, stride, kernels, threads);
+        for (int i = 0; i < filterings; ++i) {
+            const ProgressScope filtering(share(i), share(i + 1));
+            filterInPasses(buffer, width, height, stride, kernels, threads);
+        }
         return;
     }
-    for (int done = 0; done < filterings; done += kMaxStagesPerSweep)
-        sweep(buffer, width, height, stride, std::min(kMaxStagesPerSweep, filterings - done), kernels);
+    for (int done = 0; done < filterings; done += kMaxStagesPerSweep) {
+        const int count = std::min(kMaxStagesPerSweep, filterings - done);
+        const ProgressScope group(share(done), share(done + count));
+        sweep(buffer, width, height, stride, count, kernels);
+    }
 }
 
 bool topBytesAreZero(const Image& image) {

@@ -28,7 +28,9 @@ inline constexpr int kMenuBlurRepeatCount = 1;
 // written back, so it gives the same colours as the 32-bit path and keeps
 // whatever its top bytes held (when they are all zero, as in every image the
 // program makes, the copy is skipped: filtering the image itself gives the
-// same bytes). A null image is left alone.
+// same bytes). A null image is left alone. As long work (core/progress.h)
+// it reports its rows and may stop between them, leaving the image half
+// filtered: the caller then drops it.
 void blurImage(Image& image, int repeatCount = kMenuBlurRepeatCount);
 
 // The blur of a copy of the area (clipped to the image), pasted back: the

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
+#include "core/progress.h"
 #include "core/simd.h"
 
 namespace tarnel {
@@ -45,6 +47,7 @@ void columnAccumulate(Image& image) {
     const int h = image.height();
     std::vector<Color> carry(static_cast<std::size_t>(w), 0);
     for (int y = 0; y < h; ++y) {
+        reportProgress(y, 2 * std::int64_t{h});
         const Color* row = image.row(y);
         for (int x = 0; x < w; ++x) carry[x] ^= row[x];
     }
@@ -58,6 +61,7 @@ void columnAccumulate(Image& image) {
     Color* bottom = image.row(h - 1);
     for (int x = 0; x < w; ++x) bottom[x] ^= carry[x];
     for (int y = h - 2; y >= 0; --y) {
+        reportProgress(2 * std::int64_t{h} - 1 - y, 2 * std::int64_t{h});
         Color* row = image.row(y);
         const Color* below = image.row(y + 1);
         for (int x = 0; x < w; ++x) row[x] ^= below[x] & kColorMask;
@@ -72,6 +76,7 @@ void columnDifference(Image& image) {
     const int h = image.height();
     std::vector<Color> top(image.row(0), image.row(0) + w);
     for (int y = 0; y + 1 < h; ++y) {
+        reportProgress(y, h);
         Color* row = image.row(y);
         const Color* below = image.row(y + 1);
         for (int x = 0; x < w; ++x) row[x] ^= below[x] & kColorMask;
@@ -111,6 +116,7 @@ void diagonalAccumulate(Image& image) {
     const int w = g.w, h = g.h;
     std::vector<Color> carry(static_cast<std::size_t>(w + h - 1), 0);
     for (int y = 0; y < h; ++y) {
+        reportProgress(y, 2 * std::int64_t{h});
         const Color* row = image.row(y);
         Color* lines = carry.data() + y;  // line of (x, y) is y + x, or y + (W-1-x)
         if (kDiagonal)
@@ -129,6 +135,7 @@ void diagonalAccumulate(Image& image) {
     const int first = kDiagonal ? 0 : 1;  // x range whose predecessor lies in the row below
     const int last = kDiagonal ? w - 2 : w - 1;
     for (int y = h - 2; y >= 0; --y) {
+        reportProgress(2 * std::int64_t{h} - 1 - y, 2 * std::int64_t{h});
         Color* row = image.row(y);
         const Color* below = image.row(y + 1) + DiagonalGeometry<kDiagonal>::kBelowOffset;
         row[g.startColumn()] ^= carry[g.line(g.startColumn(), y)];
@@ -150,6 +157,7 @@ void diagonalDifference(Image& image) {
     const int first = kDiagonal ? 0 : 1;
     const int last = kDiagonal ? w - 2 : w - 1;
     for (int y = 0; y < h; ++y) {
+        reportProgress(y, h);
         Color* row = image.row(y);
         if (y == h - 1) {
             // bottom row: every pixel starts a line
@@ -170,6 +178,7 @@ void diagonalDifference(Image& image) {
 void rowShiftReverse(Image& image) {
     const int w = image.width();
     for (int y = 0; y < image.height(); ++y) {
+        reportProgress(y, image.height());
         Color* row = image.row(y);
         int i = 0, j = w - 2;
 #if defined(TARNEL_SIMD_SSE2)
@@ -306,6 +315,8 @@ const EffectEntry& entryOf(Effect effect) { return kEffects[static_cast<int>(eff
 
 void applyPrimitive(Image& image, ChainPrimitive primitive) {
     if (image.isNull()) return;
+    // The row-wise primitives report each row; the rest is one quick pass.
+    checkCancelled();
     switch (primitive) {
     case P::RowAccumulate: rowAccumulate(image); break;
     case P::RowDifference: rowDifference(image); break;
@@ -319,6 +330,7 @@ void applyPrimitive(Image& image, ChainPrimitive primitive) {
     case P::LumaGray: lumaGray(image); break;
     case P::Invert: invert(image); break;
     }
+    reportProgress(1, 1);
 }
 
 std::string_view effectMenuText(Effect effect) { return entryOf(effect).menuText; }
@@ -334,7 +346,12 @@ std::optional<Effect> effectAtCommandNumber(int number) {
 }
 
 void applyEffect(Image& image, Effect effect) {
-    for (ChainPrimitive primitive : effectSequence(effect)) applyPrimitive(image, primitive);
+    const std::span<const ChainPrimitive> sequence = effectSequence(effect);
+    const double steps = static_cast<double>(sequence.size());
+    for (std::size_t i = 0; i < sequence.size(); ++i) {
+        const ProgressScope step(static_cast<double>(i) / steps, static_cast<double>(i + 1) / steps);
+        applyPrimitive(image, sequence[i]);
+    }
 }
 
 void applyEffect(Image& image, const Rect& area, Effect effect) {

@@ -99,7 +99,10 @@ std::optional<Effect> effectAtCommandNumber(int number);
 std::span<const ChainPrimitive> effectSequence(Effect effect);
 
 // Applies the effect's sequence to the whole image. "scramble" followed by
-// "unscramble" (or the other way round) restores every pixel exactly.
+// "unscramble" (or the other way round) restores every pixel exactly. As
+// long work (core/progress.h) each primitive is an equal share of the
+// progress, and the work may stop between primitives or rows, leaving the
+// image half done: the caller then drops it.
 void applyEffect(Image& image, Effect effect);
 
 // The effect on a copy of the area (clipped to the image), pasted back: the

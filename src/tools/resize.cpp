@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/parallel.h"
+#include "core/progress.h"
 #include "core/simd.h"
 
 namespace tarnel {
@@ -151,11 +152,14 @@ void horizontalRow(const Color* src, int n, const Taps& taps, float* line, float
 Image resampleHorizontal(const Image& src, int newWidth) {
     const Taps taps = buildTaps(src.width(), newWidth);
     Image dst(newWidth, src.height(), src.depth());
+    WorkCounter rowsDone(src.height());
     parallelRows(0, src.height() - 1, src.width(), [&](int top, int bottom) {
         std::vector<float> line(static_cast<std::size_t>(src.width()) * kChannels);
         std::vector<float> sums(static_cast<std::size_t>(newWidth) * kChannels);
-        for (int y = top; y <= bottom; ++y)
+        for (int y = top; y <= bottom; ++y) {
+            rowsDone.add(1);
             horizontalRow(src.row(y), src.width(), taps, line.data(), sums.data(), dst.row(y));
+        }
     });
     return dst;
 }
@@ -248,11 +252,15 @@ Image resampleVertical(const Image& src, int newHeight) {
     // Bands of output rows; a band's first window is made again by the band
     // itself, so the bands share nothing.
     const std::int64_t rowWork = std::int64_t{src.width()} * taps.maxCount;
+    WorkCounter rowsDone(newHeight);
     if (windowFits(taps, src.width())) {
         parallelRows(0, newHeight - 1, rowWork, [&](int top, int bottom) {
             verticalPass(
                 taps, src.width(), top, bottom, [&](int j, float* out) { unpackRow(src.row(j), src.width(), out); },
-                [&](int y, const Color* row) { std::memcpy(dst.row(y), row, sizeof(Color) * src.width()); });
+                [&](int y, const Color* row) {
+                    std::memcpy(dst.row(y), row, sizeof(Color) * src.width());
+                    rowsDone.add(1);
+                });
         });
         return dst;
     }
@@ -261,6 +269,7 @@ Image resampleVertical(const Image& src, int newHeight) {
     parallelRows(0, newHeight - 1, rowWork, [&](int top, int bottom) {
         std::vector<float> line(n), sums(n);
         for (int y = top; y <= bottom; ++y) {
+            rowsDone.add(1);
             std::fill(sums.begin(), sums.end(), 0.0f);
             const float* w = taps.weights.data() + taps.offset[y];
             for (int k = 0; k < taps.count[y]; ++k) {
@@ -281,11 +290,18 @@ Image resampleBoth(const Image& src, int newWidth, int newHeight, bool verticalF
     const Taps down = buildTaps(src.height(), newHeight);
     const int betweenWidth = verticalFirst ? src.width() : newWidth;
     if (!windowFits(down, betweenWidth)) {
-        return verticalFirst ? resampleHorizontal(resampleVertical(src, newHeight), newWidth)
-                             : resampleVertical(resampleHorizontal(src, newWidth), newHeight);
+        // Two passes through an intermediate image, each half of the progress.
+        Image between;
+        {
+            const ProgressScope first(0, 0.5);
+            between = verticalFirst ? resampleVertical(src, newHeight) : resampleHorizontal(src, newWidth);
+        }
+        const ProgressScope second(0.5, 1);
+        return verticalFirst ? resampleHorizontal(between, newWidth) : resampleVertical(between, newHeight);
     }
     Image dst(newWidth, newHeight, src.depth());
     const std::int64_t rowWork = std::int64_t{std::max(src.width(), newWidth)} * down.maxCount;
+    WorkCounter rowsDone(newHeight);
     parallelRows(0, newHeight - 1, rowWork, [&](int top, int bottom) {
         std::vector<float> line(static_cast<std::size_t>(src.width()) * kChannels);
         std::vector<float> sums(static_cast<std::size_t>(newWidth) * kChannels);
@@ -294,6 +310,7 @@ Image resampleBoth(const Image& src, int newWidth, int newHeight, bool verticalF
                 down, src.width(), top, bottom, [&](int j, float* out) { unpackRow(src.row(j), src.width(), out); },
                 [&](int y, const Color* row) {
                     horizontalRow(row, src.width(), across, line.data(), sums.data(), dst.row(y));
+                    rowsDone.add(1);
                 });
         } else {
             std::vector<Color> between(newWidth);
@@ -303,7 +320,10 @@ Image resampleBoth(const Image& src, int newWidth, int newHeight, bool verticalF
                     horizontalRow(src.row(j), src.width(), across, line.data(), sums.data(), between.data());
                     unpackRow(between.data(), newWidth, out);
                 },
-                [&](int y, const Color* row) { std::memcpy(dst.row(y), row, sizeof(Color) * newWidth); });
+                [&](int y, const Color* row) {
+                    std::memcpy(dst.row(y), row, sizeof(Color) * newWidth);
+                    rowsDone.add(1);
+                });
         }
     });
     return dst;
@@ -391,9 +411,11 @@ Image stretchAreaAverage(const Image& image, int newWidth, int newHeight) {
     const std::uint64_t total = std::uint64_t(w) * std::uint64_t(h);
     const double inverseTotal = 1.0 / static_cast<double>(total);
     Image dst(newWidth, newHeight, image.depth());
+    WorkCounter rowsDone(newHeight);
     parallelRows(0, newHeight - 1, std::int64_t{w} * (h / newHeight + 1), [&](int top, int bottom) {
         std::vector<std::uint64_t> sums(static_cast<std::size_t>(newWidth) * 3);
         for (int y = top; y <= bottom; ++y) {
+            rowsDone.add(1);
             std::fill(sums.begin(), sums.end(), 0);
             for (int k = 0; k < down.count[y]; ++k) {
                 const std::uint64_t wy = down.weights[down.offset[y] + k];

@@ -10,7 +10,8 @@ namespace tarnel {
 // its length. The same size gives an unchanged copy. A 32-bit image goes
 // through resampleMitchell, any other through stretchAreaAverage. The
 // dialog's limits (16..4096) are the dialog's business; any positive size
-// works here. A null image gives a null image.
+// works here. A null image gives a null image. As long work (core/progress.h)
+// it reports its output rows and may stop between them.
 Image smoothResize(const Image& image, int newWidth, int newHeight);
 
 // Separable Mitchell-Netravali resampling (B = C = 1/3, radius 2) of all four

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 
 #include <memory>
+#include <utility>
 
 #include "app/app_context_qt.h"
 #include "app/command_ids.h"
@@ -53,15 +54,21 @@ protected:
     const SizeFields& fields() const { return m_fields; }
 
     // Replaces the working image by what make() returns for it, fits the
-    // window and records the change.
+    // window and records the change. With a text, make() runs in the
+    // editor's work runner; false when the user stopped it (nothing changed).
     template <typename Make>
-    void replaceWorking(Make make) {
+    bool replaceWorking(Make make, const char* what = nullptr) {
         Editor& editor = context().editor();
-        if (!editor.document().hasWorking()) return;
+        if (!editor.document().hasWorking()) return true;
         LongWork busy(context().platform());
-        editor.document().working() = make(editor.document().working());
+        const Image& working = editor.document().working();
+        Image made;
+        WorkRunner& runner = what ? editor.workRunner() : inPlaceWorkRunner();
+        if (!runner.run(what ? what : "", [&] { made = make(working); })) return false;
+        editor.document().working() = std::move(made);
         editor.view().fitWindowToImage(kSlotWorking);
         editor.recordChange(kSlotWorking);
+        return true;
     }
 
 private:
@@ -90,7 +97,8 @@ public:
 
     void accept() override {
         const ImageSize to = resizeImageSize(fields());
-        replaceWorking([to](const Image& image) { return smoothResize(image, to.width, to.height); });
+        const auto resize = [to](const Image& image) { return smoothResize(image, to.width, to.height); };
+        if (!replaceWorking(resize, "Resizing")) return;  // stopped: the dialog stays as it was
         SizeDialog::accept();
     }
 };

@@ -1,6 +1,7 @@
 #include "transform/colors.h"
 
 #include "core/parallel.h"
+#include "core/progress.h"
 #include "core/simd.h"
 
 namespace tarnel {
@@ -27,9 +28,10 @@ static_assert(divideBy7IsExact());
 
 constexpr Color kTopByte = ~kColorMask;
 
-// Rows top .. bottom of area r.
-void grayRows(Image& image, const Rect& r, int top, int bottom) {
+// Rows top .. bottom of area r, each counted in rowsDone.
+void grayRows(Image& image, const Rect& r, int top, int bottom, WorkCounter& rowsDone) {
     for (int y = top; y <= bottom; ++y) {
+        rowsDone.add(1);
         Color* p = image.row(y) + r.left;
         int x = 0;
 #if defined(TARNEL_SIMD_SSE2)
@@ -68,8 +70,10 @@ void grayRows(Image& image, const Rect& r, int top, int bottom) {
 void negative(Image& image, const Rect& area) {
     const Rect r = intersected(area, image.rect());
     if (image.isNull() || r.isEmpty()) return;
+    WorkCounter rowsDone(r.height());
     parallelRows(r.top, r.bottom, r.width(), [&](int top, int bottom) {
         for (int y = top; y <= bottom; ++y) {
+            rowsDone.add(1);
             Color* p = image.row(y) + r.left;
             for (int x = 0; x < r.width(); ++x) p[x] ^= kColorMask;
         }
@@ -81,7 +85,8 @@ void negative(Image& image) { negative(image, image.rect()); }
 void grayScale(Image& image, const Rect& area) {
     const Rect r = intersected(area, image.rect());
     if (image.isNull() || r.isEmpty()) return;
-    parallelRows(r.top, r.bottom, r.width(), [&](int top, int bottom) { grayRows(image, r, top, bottom); });
+    WorkCounter rowsDone(r.height());
+    parallelRows(r.top, r.bottom, r.width(), [&](int top, int bottom) { grayRows(image, r, top, bottom, rowsDone); });
 }
 
 void grayScale(Image& image) { grayScale(image, image.rect()); }

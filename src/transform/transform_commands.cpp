@@ -21,13 +21,29 @@ bool rotate90Command(Workspace& workspace, RotateDirection direction) {
     return true;
 }
 
-// The in-place frame shared by rotate 180, flip, mirror, negative and gray
-// scale: the area, the pixel work, record, redraw.
+// The in-place frame shared by rotate 180, flip and mirror (quick passes
+// over memory): the area, the pixel work, record, redraw.
 template <typename Work>
-void inPlaceCommand(Workspace& workspace, Work work, const std::function<void()>& afterRecord = {}) {
+void inPlaceCommand(Workspace& workspace, Work work) {
     Image* image = workspace.images().find(kSlotWorking);
     if (!image) return;
     work(*image, workspace.operationArea());
+    workspace.recordChange(kSlotWorking);
+    workspace.redraw(kSlotWorking, true);
+}
+
+// Negative and gray scale: the pixel work runs in the workspace's work
+// runner on a copy of the image, which replaces the working image when the
+// work has ended (stopped, nothing changes); then record, afterRecord and
+// redraw as above.
+template <typename Work>
+void convertCommand(Workspace& workspace, Work work, const std::function<void()>& afterRecord) {
+    Image* image = workspace.images().find(kSlotWorking);
+    if (!image) return;
+    const Rect area = workspace.operationArea();
+    Image converted = *image;
+    if (!workspace.workRunner().run("Converting", [&] { work(converted, area); })) return;
+    *image = std::move(converted);
     workspace.recordChange(kSlotWorking);
     if (afterRecord) afterRecord();
     workspace.redraw(kSlotWorking, true);
@@ -66,12 +82,12 @@ void mirrorCommand(Workspace& workspace) {
 }
 
 void negativeCommand(Workspace& workspace, const std::function<void()>& refreshPalette) {
-    inPlaceCommand(
+    convertCommand(
         workspace, [](Image& image, const Rect& area) { negative(image, area); }, refreshPalette);
 }
 
 void grayScaleCommand(Workspace& workspace, const std::function<void()>& refreshPalette) {
-    inPlaceCommand(
+    convertCommand(
         workspace, [](Image& image, const Rect& area) { grayScale(image, area); }, refreshPalette);
 }
 

@@ -38,9 +38,11 @@ void rotate180Command(Workspace& workspace);
 void flipCommand(Workspace& workspace);
 void mirrorCommand(Workspace& workspace);
 
-// Inverts / grays the area in place. refreshPalette, when given, runs right
-// after the change is recorded (the palette window follows the new
-// colours); the redraw comes after it.
+// Inverts / grays the area, computed in the workspace's work runner
+// ("Converting") on a copy that then replaces the working image; stopped,
+// nothing changes. refreshPalette, when given, runs right after the change
+// is recorded (the palette window follows the new colours); the redraw
+// comes after it.
 void negativeCommand(Workspace& workspace, const std::function<void()>& refreshPalette = {});
 void grayScaleCommand(Workspace& workspace, const std::function<void()>& refreshPalette = {});
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,7 +12,9 @@
 #include "app/command_ids.h"
 #include "app/editor.h"
 #include "app/editor_fixture.h"
+#include "common/fake_workspace.h"
 #include "common/test_images.h"
+#include "common/work_runners.h"
 #include "core/pixel_memory.h"
 #include "effects/effect_commands.h"
 #include "effects/gaussian_blur.h"
@@ -315,6 +318,41 @@ TEST_F(ImageCommandsFixture, CountColorsOfASelectionKeepsTheScratchSlot) {
     ASSERT_TRUE(editor.images().exists(kSlotScratch));
     EXPECT_EQ(*editor.images().find(kSlotScratch), preview);
     EXPECT_EQ(editor.images().count(), slots) << "the temporary copy is freed";
+}
+
+// The counting runs as long work; stopped, nothing is shown and the
+// temporary copy of a selection is gone all the same.
+TEST_F(ImageCommandsFixture, CountColorsRunsAsLongWorkAndStoppedShowsNothing) {
+    struct StoppingRunner final : WorkRunner {
+        bool run(const char* what, const std::function<void()>&) override {
+            ran.emplace_back(what);
+            return false;
+        }
+        std::vector<std::string> ran;
+    };
+    test::FakeWorkspace ws;
+    const Image picture = test::photoLikeImage(40, 30, 24, 2);
+    ws.table.put(kSlotWorking, picture);
+    const int slots = ws.table.count();
+    for (const std::optional<Rect> selection : {std::optional<Rect>{}, std::optional<Rect>{Rect{3, 4, 20, 17}}}) {
+        ws.selection = selection;
+        StoppingRunner stopping;
+        ws.runner = &stopping;
+        EXPECT_EQ(countColorsCommand(ws, platform), -1);
+        EXPECT_TRUE(platform.messages.empty());
+        EXPECT_EQ(stopping.ran, std::vector<std::string>{"Counting colors"});
+        EXPECT_EQ(ws.table.count(), slots);
+
+        test::RecordingRunner running;
+        ws.runner = &running;
+        const int count = countColors(picture, selection.value_or(picture.rect()));
+        EXPECT_EQ(countColorsCommand(ws, platform), count);
+        ASSERT_EQ(platform.messages.size(), 1u);
+        EXPECT_EQ(platform.messages[0].text, std::to_string(count));
+        EXPECT_EQ(running.ran, std::vector<std::string>{"Counting colors"});
+        EXPECT_EQ(ws.table.count(), slots);
+        platform.messages.clear();
+    }
 }
 
 TEST_F(ImageCommandsFixture, CropKeepsTheSelectedAreaAndUndoBringsTheWholeBack) {

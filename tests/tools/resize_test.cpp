@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "common/test_images.h"
 #include "common/thread_check.h"
+#include "common/work_runners.h"
+#include "core/parallel.h"
 
 namespace tarnel {
 namespace {
@@ -231,6 +234,27 @@ TEST(SmoothResize, ThreadsGiveTheOneThreadPixels) {
             test::expectThreadsMatchOneThread([w = w, h = h](Image im) { return smoothResize(im, w, h); }, depth);
         }
     test::expectThreadsMatchOneThread([](Image im) { return resampleMitchell(im, 1, 1); }, 32);
+}
+
+TEST(SmoothResize, AsLongWorkStopsAtACheckpointAndReportsToTheEnd) {
+    // Both filters (by depth), each axis alone and both in either order.
+    for (const int threads : {1, 3}) {
+        const ThreadingForTest threading(threads, 0);
+        for (int depth : {24, 32})
+            for (const auto& size : {std::pair{50, 0}, std::pair{0, 9}, std::pair{7, 41}, std::pair{61, 12}}) {
+                const int w = size.first, h = size.second;
+                SCOPED_TRACE(testing::Message() << threads << " threads, " << depth << ": " << w << " x " << h);
+                const Image picture = test::photoLikeImage(29, 23, depth, 4);
+                Image made;
+                test::RecordingRunner stopping(true);
+                EXPECT_FALSE(stopping.run("Resizing", [&] { made = smoothResize(picture, w, h); }));
+                EXPECT_TRUE(made.isNull());
+                test::RecordingRunner running;
+                EXPECT_TRUE(running.run("Resizing", [&] { made = smoothResize(picture, w, h); }));
+                EXPECT_EQ(made, smoothResize(picture, w, h));
+                EXPECT_EQ(running.finishedAt, 1000);
+            }
+    }
 }
 
 }  // namespace
