@@ -308,18 +308,24 @@ void QuantizeWindowTest::escStopsALongTestWithNothingChanged() {
     QuantizeWindow* w = open();
     QVERIFY(w);
     pickRefined(w);
-    QTest::mouseClick(w->ditherBox(), Qt::LeftButton);
+    if (!w->ditherBox()->isChecked()) QTest::mouseClick(w->ditherBox(), Qt::LeftButton);  // the longest work
+    QVERIFY(w->ditherBox()->isChecked());
     const Image previewBefore = *editor().images().find(kSlotPreview);
     const std::vector<Color> paletteBefore = editor().currentPalette();
     const QString countBefore = w->countLabel()->text();
     const int shownBefore = editor().shownSlot();
 
+    // Esc once the work runs with the window live (its timers then fire).
     QString status;
-    QTimer::singleShot(QtWorkRunner::kQuietMs + 150, w, [&] {
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, w, [&] {
+        if (!m_context->platform().qtWorkRunner().running() || !status.isEmpty()) return;
         status = m_context->window().statusText(kWorkStatusField);
         QTest::keyClick(w->testButton(), Qt::Key_Escape);
     });
+    poll.start(20);
     QTest::mouseClick(w->testButton(), Qt::LeftButton);
+    poll.stop();
     QVERIFY2(status.startsWith(QStringLiteral("Quantizing... ")), qPrintable(status));
     QCOMPARE(editor().shownSlot(), shownBefore);
     QVERIFY(*editor().images().find(kSlotPreview) == previewBefore);
