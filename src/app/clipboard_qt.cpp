@@ -106,7 +106,7 @@ ClipboardImage fromQt(const QImage& image) {
 
 }  // namespace
 
-ClipboardImage QtClipboard::read() const {
+ClipboardImage QtClipboard::read(WorkRunner& runner) const {
     const QClipboard* clipboard = QGuiApplication::clipboard();
     const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
     if (!data) return {};
@@ -122,7 +122,10 @@ ClipboardImage QtClipboard::read() const {
             return refused(std::to_string(bytes.size()) + " bytes of image data is more than the limit");
         // The decoders and limits of a file load, whatever the type claims.
         const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-        DecodeResult decoded = decodeImage(std::span(begin, static_cast<std::size_t>(bytes.size())));
+        DecodeResult decoded;
+        if (!runner.run("Loading",
+                        [&] { decoded = decodeImage(std::span(begin, static_cast<std::size_t>(bytes.size()))); }))
+            return {};
         if (decoded.ok()) return ClipboardImage{std::move(decoded.image), {}};
         if (decoded.error == DecodeError::TooLarge) return refused(decoded.message);
     }

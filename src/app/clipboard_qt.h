@@ -9,7 +9,9 @@
 // clipboard offers, decoded as a file of that content is, within the same
 // pixel budget: a declared size beyond it is refused before any pixel is
 // decoded. Other types are not fetched. On Windows, where the system's
-// bitmaps come without an image type, Qt's conversion is used last.
+// bitmaps come without an image type, Qt's conversion is used last. The
+// decoding is long work (core/progress.h) under runner: stopped, nothing is
+// read.
 
 #include <QPointer>
 
@@ -21,7 +23,7 @@ namespace tarnel {
 
 class QtClipboard {
 public:
-    ClipboardImage read() const;
+    ClipboardImage read(WorkRunner& runner) const;
     bool write(const Image& image);
 
 private:

@@ -85,7 +85,7 @@ public:
     WorkRunner& workRunner() override { return m_workRunner; }
     void beginLongWork() override;
     void endLongWork() override;
-    ClipboardImage clipboardImage() override { return m_clipboard.read(); }
+    ClipboardImage clipboardImage() override { return m_clipboard.read(m_workRunner); }
     bool setClipboardImage(const Image& image) override { return m_clipboard.write(image); }
     // Nesting depth of long work (tests).
     int longWorkDepth() const { return m_longWork; }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/progress.h"
 #include "io/byte_reader.h"
 
 namespace tarnel {
@@ -211,6 +212,7 @@ void decodeUncompressed(std::span<const std::uint8_t> data, std::size_t pixelOff
             break;
         }
         }
+        reportProgress(fileRow + 1, image.height());
     }
 }
 
@@ -242,6 +244,7 @@ void decodeRle(std::span<const std::uint8_t> data, std::size_t pos, const DibInf
         if (value == 0) {  // end of line
             x = 0;
             ++y;
+            reportProgress(y, height);
         } else if (value == 1) {  // end of bitmap
             break;
         } else if (value == 2) {  // delta
@@ -249,6 +252,7 @@ void decodeRle(std::span<const std::uint8_t> data, std::size_t pos, const DibInf
             x += data[pos];
             y += data[pos + 1];
             pos += 2;
+            reportProgress(y, height);
         } else {  // absolute run of `value` pixels, padded to a 16-bit boundary
             const std::size_t runBytes = four ? (value + 1) / 2 : value;
             const std::size_t padded = (runBytes + 1) & ~std::size_t{1};
@@ -402,6 +406,7 @@ std::string encodeBmp(const Image& image, ByteSink& out) {
             }
         }
         if (!out.write(row.data(), row.size())) return "writing failed";
+        reportProgress(image.height() - y, image.height());
     }
     return {};
 }

@@ -1,5 +1,6 @@
 #include "io/codec.h"
 
+#include <algorithm>
 #include <new>
 
 namespace tarnel {
@@ -37,6 +38,22 @@ bool MemorySink::write(const std::uint8_t* data, std::size_t size) {
         return false;
     }
     return true;
+}
+
+QuietProgress::QuietProgress(double from, double to) {
+    const ProgressScope part(from, to);
+    m_frame = currentProgressFrame();
+}
+
+bool QuietProgress::advance(std::int64_t done, std::int64_t total) {
+    if (!m_frame.progress) return false;
+    if (m_frame.progress->cancelled()) m_stopped = true;
+    if (m_stopped) return true;
+    if (total > 0) {
+        const double share = static_cast<double>(std::clamp<std::int64_t>(done, 0, total)) / static_cast<double>(total);
+        m_frame.progress->advanceTo(m_frame.from + (m_frame.to - m_frame.from) * share);
+    }
+    return false;
 }
 
 DecodeResult decodeFailure(DecodeError error, std::string message) {

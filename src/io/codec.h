@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/image.h"
+#include "core/progress.h"
 
 namespace tarnel {
 
@@ -117,6 +118,31 @@ class MemorySink final : public ByteSink {
 public:
     bool write(const std::uint8_t* data, std::size_t size) override;
     std::vector<std::uint8_t> bytes;
+};
+
+// The caller's progress (core/progress.h) as a codec reports it where nothing
+// may be thrown: from a C library's callbacks, and from the functions that
+// hold a library's error jump. advance() moves the figure on and says whether
+// the work is to stop; the codec then leaves the library by the library's
+// own error path (a failing callback, the error jump), and once back in its
+// own code, with the library's state cleaned up, throwIfStopped() throws
+// WorkCancelled. Captures the range current where it is made, so a library
+// may call it from any thread.
+class QuietProgress {
+public:
+    QuietProgress() : m_frame(currentProgressFrame()) {}
+    // The part [from, to] of the current range (as ProgressScope takes it).
+    QuietProgress(double from, double to);
+    // done of total units finished; true when the work is to stop.
+    bool advance(std::int64_t done, std::int64_t total);
+    bool stopped() const { return m_stopped; }
+    void throwIfStopped() const {
+        if (m_stopped) throw WorkCancelled{};
+    }
+
+private:
+    ProgressFrame m_frame;
+    bool m_stopped = false;
 };
 
 // Runs an encoder that writes to a sink and returns an empty string or the

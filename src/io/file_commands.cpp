@@ -27,8 +27,10 @@ void loadChosenFile(FileCommandHost& host, FileState& state, const FileChoice& c
     acceptLoadChoice(state, choice.path, choice.filterIndex);
 
     host.beginLongWork();
-    LoadResult loaded = loadImageFile(choice.path);
-    if (loaded.ok()) {
+    LoadResult loaded;
+    // A stopped load is as a failed one, without a word.
+    const bool finished = host.workRunner().run("Loading", [&] { loaded = loadImageFile(choice.path); });
+    if (finished && loaded.ok()) {
         host.setCurrentFilePath(state.currentFilePath);
         host.setImageName(state.imageName);
         host.installLoadedImage(std::move(loaded.image));
@@ -37,6 +39,7 @@ void loadChosenFile(FileCommandHost& host, FileState& state, const FileChoice& c
         state.imageName = before.imageName;
     }
     host.endLongWork();
+    if (!finished) return;
     if (!loaded.ok()) host.showError(std::string(kLoadErrorTitle), "The image could not be loaded.\n" + loaded.message);
     else if (!loaded.damage.empty())
         host.showError(std::string(kLoadErrorTitle),
@@ -64,8 +67,12 @@ void runSaveCommand(FileCommandHost& host, FileState& state) {
     if (!image) return;
     const SaveFilter filter = saveFilter(state.saveFilterIndex);
     host.beginLongWork();
-    const SaveResult saved = saveImageFile(path, *image, filter.format, filter.qualitySetting);
+    SaveResult saved;
+    // A stopped save leaves no file and changes nothing.
+    const bool finished = host.workRunner().run(
+        "Saving", [&] { saved = saveImageFile(path, *image, filter.format, filter.qualitySetting); });
     host.endLongWork();
+    if (!finished) return;
     if (!saved.ok) {
         host.showError(std::string(kSaveErrorTitle), "The image was not saved.\n" + saved.message);
         return;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/progress.h"
 #include "io/byte_reader.h"
 #include "io/png_indexed.h"
 
@@ -233,6 +234,7 @@ DecodeResult decodeGif(std::span<const std::uint8_t> data, const DecodeLimits& l
             out[x] = c;
             anyTransparent |= c < kAlphaMask;
         }
+        reportProgress(rowsRead + 1, frameHeight);
     }
     state.counter.stop();
 
@@ -340,8 +342,10 @@ std::string encodeGif(const Image& image, ByteSink& out) {
     }
     if (EGifPutImageDesc(gif.get(), 0, 0, image.width(), image.height(), false, nullptr) == GIF_ERROR) return failed;
     GifPixelType* row = pixels->indices.data();
-    for (int y = 0; y < image.height(); ++y, row += image.width())
+    for (int y = 0; y < image.height(); ++y, row += image.width()) {
         if (EGifPutLine(gif.get(), row, image.width()) == GIF_ERROR) return failed;
+        reportProgress(y + 1, image.height());
+    }
     if (EGifCloseFile(gif.release(), &error) == GIF_ERROR) return failed;
     return {};
 }

@@ -264,7 +264,16 @@ std::string writeFileReplacing(const std::string& path, const std::function<std:
     TemporaryFile temp(tempPath);
 
     FileSink sink(file.get());
-    const std::string why = produce(sink);
+    std::string why;
+    try {
+        why = produce(sink);
+    } catch (...) {
+        // A stopped save leaves nothing behind; the file is closed first so
+        // that every system lets it be removed.
+        file.reset();
+        temp.remove();
+        throw;
+    }
     bool written = why.empty() && std::fflush(file.get()) == 0;
     int error = sink.error() != 0 ? sink.error() : errno;
     const bool ownerKept = !old.exists || os::takeIdentity(file.get(), old);

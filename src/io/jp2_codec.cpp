@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/progress.h"
 #include "io/jp2_budget.h"
 
 namespace tarnel {
@@ -21,10 +22,17 @@ struct MemoryStream {
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;
     std::size_t pos = 0;
+    QuietProgress* report = nullptr;
 };
 
+// The library reads tile after tile as it decodes them, so the share of the
+// data read is the progress. A stop ends the data as if the file ended: the
+// library then fails or finishes with the tiles it has, and the caller drops
+// the result. (The decoding of a tile itself cannot be stopped.)
 OPJ_SIZE_T readMemory(void* buffer, OPJ_SIZE_T count, void* user) {
     auto* s = static_cast<MemoryStream*>(user);
+    if (s->report && s->report->advance(static_cast<std::int64_t>(s->pos), static_cast<std::int64_t>(s->size)))
+        return static_cast<OPJ_SIZE_T>(-1);
     if (s->pos >= s->size) return static_cast<OPJ_SIZE_T>(-1);
     const std::size_t n = std::min<std::size_t>(count, s->size - s->pos);
     std::memcpy(buffer, s->data + s->pos, n);
@@ -233,6 +241,7 @@ Image convertSamples(const opj_image_t& image, const OutputGrid& grid, const Com
         const OPJ_INT32* r2 = gray ? r0 : readers[2].row(y);
         const OPJ_INT32* ra = alpha >= 0 ? readers[3].row(y) : nullptr;
         for (int x = 0; x < w; ++x) dst[x] = rgba(clamp8(r0[x]), clamp8(r1[x]), clamp8(r2[x]), ra ? clamp8(ra[x]) : 0);
+        reportProgress(y + 1, h);
     }
     for (int y = 0; y < h && !direct; ++y) {
         Color* dst = out.row(y);
@@ -262,6 +271,7 @@ Image convertSamples(const opj_image_t& image, const OutputGrid& grid, const Com
             }
             dst[x] = rgba(r, g, b, ra ? readers[3].value(ra, x) : 0);
         }
+        reportProgress(y + 1, h);
     }
     return out;
 }
@@ -275,7 +285,9 @@ DecodeResult decodeJpeg2000(std::span<const std::uint8_t> data, const DecodeLimi
     Jpeg2000Cost cost;
     if (DecodeResult bad = estimateJpeg2000Cost(data, limits, cost); !bad.ok()) return bad;
 
-    MemoryStream input{data.data(), data.size(), 0};
+    // The library's part, reading and decoding, is 90 % of the work.
+    QuietProgress decoding(0, 0.9);
+    MemoryStream input{data.data(), data.size(), 0, &decoding};
     Session s;
     s.stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE);
     s.codec = opj_create_decompress(boxed ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
@@ -297,7 +309,10 @@ DecodeResult decodeJpeg2000(std::span<const std::uint8_t> data, const DecodeLimi
         return decodeFailure(input.pos >= input.size ? DecodeError::Truncated : DecodeError::Corrupt,
                              std::string(stage) + (s.message.empty() ? "" : ": " + s.message));
     };
-    if (!opj_read_header(s.stream, s.codec, &s.image) || !s.image) return failure("bad JPEG 2000 header");
+    if (!opj_read_header(s.stream, s.codec, &s.image) || !s.image) {
+        decoding.throwIfStopped();
+        return failure("bad JPEG 2000 header");
+    }
 
     const opj_image_t& header = *s.image;
     if (header.numcomps < 1 || header.numcomps > static_cast<OPJ_UINT32>(kMaxJpeg2000Components))
@@ -313,8 +328,9 @@ DecodeResult decodeJpeg2000(std::span<const std::uint8_t> data, const DecodeLimi
         return decodeFailure(declared.width <= 0 || declared.height <= 0 ? DecodeError::Corrupt : DecodeError::TooLarge,
                              why);
 
-    if (!opj_decode(s.codec, s.stream, s.image) || !opj_end_decompress(s.codec, s.stream))
-        return failure("damaged JPEG 2000 data");
+    const bool decoded = opj_decode(s.codec, s.stream, s.image) && opj_end_decompress(s.codec, s.stream);
+    decoding.throwIfStopped();
+    if (!decoded) return failure("damaged JPEG 2000 data");
 
     const opj_image_t& image = *s.image;
     if (image.numcomps < 1) return decodeFailure(DecodeError::Corrupt, "inconsistent decoded image");
@@ -326,6 +342,7 @@ DecodeResult decodeJpeg2000(std::span<const std::uint8_t> data, const DecodeLimi
     Components components;
     if (const char* why = findComponents(image, components)) return decodeFailure(DecodeError::Corrupt, why);
     DecodeResult result;
+    const ProgressScope converting(0.9, 1);
     result.image = convertSamples(image, grid, components, static_cast<int>(outWidth), static_cast<int>(outHeight));
     return result;
 }
@@ -416,9 +433,12 @@ std::string encodeJpeg2000(const Image& source, float rate, ByteSink& out) {
     // Each tile's samples, component after component, one byte each.
     const int tilesX = (w + tileSide - 1) / tileSide;
     const int tilesY = (h + tileSide - 1) / tileSide;
+    // A stop is taken between tiles (a tile's encoding cannot be stopped).
+    const int tiles = tilesX * tilesY;
     std::vector<OPJ_BYTE> tile;
     for (int ty = 0; ty < tilesY; ++ty) {
         for (int tx = 0; tx < tilesX; ++tx) {
+            reportProgress(ty * tilesX + tx, tiles);
             const int x0 = tx * tileSide, y0 = ty * tileSide;
             const int tw = std::min(tileSide, w - x0), th = std::min(tileSide, h - y0);
             const std::size_t plane = static_cast<std::size_t>(tw) * static_cast<std::size_t>(th);
@@ -429,6 +449,7 @@ std::string encodeJpeg2000(const Image& source, float rate, ByteSink& out) {
                 return failed();
         }
     }
+    reportProgress(tiles, tiles);
     if (!opj_end_compress(s.codec, s.stream)) return failed();
     return {};
 }

@@ -41,6 +41,7 @@ struct ErrorManager {
     std::uint64_t blocks;  // block visits of the scans so far
     int countedScan;       // the scan and iMCU row counted last
     JDIMENSION countedRow;
+    QuietProgress* report;  // the caller's progress, or null
 };
 
 // Warnings after which the library fills in what it could not read.
@@ -86,6 +87,7 @@ void initErrors(ErrorManager& err) {
     err.blocks = 0;
     err.countedScan = 0;
     err.countedRow = 0;
+    err.report = nullptr;
 }
 
 [[noreturn]] void refuseWork(ErrorManager* err, const char* what) {
@@ -94,13 +96,28 @@ void initErrors(ErrorManager& err) {
     std::longjmp(err->jump, 1);
 }
 
-// Called before each iMCU row the library reads (and each row it outputs):
-// counts the block visits of every input row once, from the components of
-// the scan being read.
+// Reports the share of the library's passes done, and leaves by the error
+// jump when the work is to stop (the caller then throws, outside libjpeg).
+void reportPasses(j_common_ptr cinfo, ErrorManager* err) {
+    if (!err->report) return;
+    const jpeg_progress_mgr& p = *cinfo->progress;
+    const std::int64_t limit = std::max<long>(p.pass_limit, 1);
+    const std::int64_t done =
+        std::int64_t{p.completed_passes} * limit + std::clamp<std::int64_t>(p.pass_counter, 0, limit);
+    if (err->report->advance(done, std::int64_t{std::max(p.total_passes, 1)} * limit)) {
+        std::snprintf(err->message, sizeof err->message, "stopped");
+        std::longjmp(err->jump, 1);
+    }
+}
+
+// Called before each iMCU row the library reads (and each row it outputs or
+// takes in): reports the progress, and counts the block visits of every
+// input row once, from the components of the scan being read.
 void onProgress(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    reportPasses(cinfo, err);
     if (!cinfo->is_decompressor) return;
     auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
-    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
     if (d->input_scan_number > err->scanLimit) {
         char text[64];
         std::snprintf(text, sizeof text, "more than %d scans", err->scanLimit);
@@ -125,7 +142,8 @@ void onProgress(j_common_ptr cinfo) {
 struct ReadState {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
-    jpeg_progress_mgr progress;
+    jpeg_progress_mgr progress{};
+    QuietProgress report;
     bool created = false;
     bool cmyk = false;
     Image image;
@@ -261,6 +279,8 @@ void finishDestination(j_compress_ptr cinfo) {
 struct WriteState {
     jpeg_compress_struct cinfo;
     ErrorManager err;
+    jpeg_progress_mgr progress{};
+    QuietProgress report;
     SinkDestination destination;
     bool created = false;
     std::vector<JSAMPLE> row;
@@ -275,6 +295,8 @@ bool writeImage(WriteState* s, const Image* image, int quality) {
     j_compress_ptr cinfo = &s->cinfo;
     jpeg_create_compress(cinfo);
     s->created = true;
+    s->progress.progress_monitor = onProgress;
+    cinfo->progress = &s->progress;
     cinfo->dest = &s->destination.pub;
     s->destination.pub.init_destination = startDestination;
     s->destination.pub.empty_output_buffer = emptyDestination;
@@ -337,18 +359,26 @@ DecodeResult decodeJpeg(std::span<const std::uint8_t> data, const DecodeLimits& 
     state.cinfo.err = &state.err.pub;
     initErrors(state.err);
     state.err.blockLimit = limits.maxJpegScanBlocks;
+    state.err.report = &state.report;
     auto failure = [&state](const char* stage) {
         if (state.err.tooMuchWork) return decodeFailure(DecodeError::TooLarge, state.err.message);
         return decodeFailure(state.err.ranOut ? DecodeError::Truncated : DecodeError::Corrupt,
                              std::string(stage) + ": " + state.err.message);
     };
-    if (!readHeader(&state, data, limits.maxWorkBytes)) return failure("bad JPEG header");
+    if (!readHeader(&state, data, limits.maxWorkBytes)) {
+        state.report.throwIfStopped();
+        return failure("bad JPEG header");
+    }
     const auto width = static_cast<std::int64_t>(state.cinfo.image_width);
     const auto height = static_cast<std::int64_t>(state.cinfo.image_height);
     if (std::string why = checkImageSize(width, height, limits); !why.empty())
         return decodeFailure(width <= 0 || height <= 0 ? DecodeError::Corrupt : DecodeError::TooLarge, why);
     state.image = Image(static_cast<int>(width), static_cast<int>(height), 24, 0);
-    if (!readPixels(&state)) return failure("damaged JPEG data");
+    if (!readPixels(&state)) {
+        state.report.throwIfStopped();
+        return failure("damaged JPEG data");
+    }
+    state.report.advance(1, 1);
     DecodeResult result;
     result.image = std::move(state.image);
     result.damage = state.err.damage;
@@ -360,10 +390,15 @@ std::string encodeJpeg(const Image& image, int quality, ByteSink& out) {
     WriteState state;
     state.cinfo.err = &state.err.pub;
     initErrors(state.err);
+    state.err.report = &state.report;
     state.destination.out = &out;
     state.destination.buffer.resize(kOutputBlockBytes);
     state.row.resize(static_cast<std::size_t>(image.width()) * 3);
-    if (!writeImage(&state, &image, quality)) return std::string("JPEG encoding failed: ") + state.err.message;
+    if (!writeImage(&state, &image, quality)) {
+        state.report.throwIfStopped();
+        return std::string("JPEG encoding failed: ") + state.err.message;
+    }
+    state.report.advance(1, 1);
     return {};
 }
 

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/parallel.h"
+#include "core/progress.h"
 
 namespace tarnel {
 namespace {
@@ -98,12 +99,17 @@ std::optional<ZlibStream> deflateRows(int rows, std::size_t rowBytes, int level,
     const int bandCount = rows <= 0 ? 1 : (rows + bandRows - 1) / bandRows;
     std::vector<Band> bands(static_cast<std::size_t>(bandCount));
     const std::int64_t work = static_cast<std::int64_t>(std::max(rows, 0)) * static_cast<std::int64_t>(rowBytes);
+    // Progress by rows, a band's rows once deflated (most of its time); a
+    // stop is taken between a band's making and its deflating too.
+    WorkCounter done(std::max(rows, 0));
     runTasks(bandCount, work, [&](int i) {
         const int top = i * bandRows;
         const int bottom = std::min(rows, top + bandRows);
         std::vector<std::uint8_t> input(static_cast<std::size_t>(std::max(bottom - top, 0)) * rowBytes);
         for (int y = top; y < bottom; ++y) source(y, input.data() + static_cast<std::size_t>(y - top) * rowBytes);
+        checkCancelled();
         deflateBand(bands[static_cast<std::size_t>(i)], input, level, i == bandCount - 1);
+        done.add(std::max(bottom - top, 0));
     });
 
     ZlibStream stream;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/progress.h"
 #include "io/png_write.h"
 
 namespace tarnel {
@@ -35,6 +36,7 @@ struct ReadState {
     // whatever compressed data follows is never inflated.
     std::uint64_t rowsLeft = 0;
     bool complete = false;
+    int passes = 1;  // interlace passes, each over every row
     char message[200] = {};
     png_structp png = nullptr;
     png_infop info = nullptr;
@@ -117,17 +119,38 @@ bool setTransforms(ReadState* s, bool alpha) {
     if (png_get_bit_depth(png, s->info) == 16) png_set_scale_16(png);
     if (!(colorType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png);
     if (!alpha) png_set_filler(png, 0, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
+    s->passes = png_set_interlace_handling(png);
     png_set_read_user_transform_fn(png, countRow);
     png_read_update_info(png, s->info);
     return true;
 }
 
-// Stops as soon as the last row is in: data after it (even gigabytes once
-// inflated) is not inflated; see idatChecksumsMatch.
+enum class RowsRead { More, Complete, Failed };
+
+// Rows first .. last - 1 of the pass libpng is in, as png_read_image reads
+// them. Stops as soon as the last row is in: data after it (even gigabytes
+// once inflated) is not inflated; see idatChecksumsMatch.
+RowsRead readRows(ReadState* s, png_uint_32 first, png_uint_32 last) {
+    if (setjmp(png_jmpbuf(s->png))) return s->complete ? RowsRead::Complete : RowsRead::Failed;
+    for (png_uint_32 y = first; y < last; ++y) png_read_row(s->png, s->rows[y], nullptr);
+    return RowsRead::More;
+}
+
+// Every pass over every row, a few rows to a call, with the progress (the
+// rows of data delivered) reported and a stop taken between calls, outside
+// libpng.
 bool readPixels(ReadState* s) {
-    if (setjmp(png_jmpbuf(s->png))) return s->complete;
-    png_read_image(s->png, s->rows.data());
+    constexpr png_uint_32 kRowsAtOnce = 16;
+    const auto height = static_cast<png_uint_32>(s->rows.size());
+    const auto dataRows = static_cast<std::int64_t>(s->rowsLeft);
+    for (int pass = 0; pass < s->passes; ++pass) {
+        for (png_uint_32 y = 0; y < height; y += kRowsAtOnce) {
+            const RowsRead read = readRows(s, y, std::min(height, y + kRowsAtOnce));
+            if (read == RowsRead::Failed) return false;
+            reportProgress(dataRows - static_cast<std::int64_t>(s->rowsLeft), dataRows);
+            if (read == RowsRead::Complete) return true;
+        }
+    }
     return true;
 }
 

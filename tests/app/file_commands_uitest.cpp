@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "common/test_images.h"
 #include "document/slots.h"
 #include "io/image_file.h"
+#include "io/png_codec.h"
 
 using namespace tarnel;
 
@@ -31,6 +33,7 @@ private slots:
     void saveWritesTheWorkingImage();
     void overwriteAnsweredNoLeavesTheFileUntouched();
     void cancelChangesNothing();
+    void escStopsALongSaveOrLoad();
 
 private:
     void press(Qt::Key key) { QTest::keyClick(m_context->window().canvas(), key, Qt::ControlModifier); }
@@ -140,6 +143,44 @@ void FileCommandsTest::cancelChangesNothing() {
     QCOMPARE(m_context->editor().document().working(), before);
     QCOMPARE(m_context->platform().asked().size(), asked);
     QCOMPARE(QDir(m_files.path()).entryList(QDir::Files).size(), files);
+}
+
+// A save or load that outlasts the quiet moment shows in the status bar
+// and stops on Esc: no file, no temporary file, no change, no message.
+void FileCommandsTest::escStopsALongSaveOrLoad() {
+    QTimer esc;  // Esc as soon as the work runs with the window live
+    connect(&esc, &QTimer::timeout, this, [this] {
+        if (m_context->platform().qtWorkRunner().running())
+            QTest::keyClick(m_context->window().canvas(), Qt::Key_Escape);
+    });
+    esc.start(10);
+    Editor& editor = m_context->editor();
+    QVERIFY(saveImageFile(path("small.png").toStdString(), Image(8, 8, 24, rgb(1, 2, 3)), ImageFormat::Png).ok);
+    m_fileAnswer = path("small.png");
+    press(Qt::Key_L);  // Save then offers PNG, the slowest to write
+    const Image big = test::photoLikeImage(4096, 4096, 24, 8);
+    editor.images().put(kSlotWorking, big);
+    const std::size_t asked = m_context->platform().asked().size();
+    const QString status = m_context->window().statusText(0);
+    const QStringList files = QDir(m_files.path()).entryList(QDir::Files | QDir::Hidden);
+
+    m_fileAnswer = path("big.png");
+    press(Qt::Key_S);
+    QCOMPARE(QDir(m_files.path()).entryList(QDir::Files | QDir::Hidden), files);
+    QCOMPARE(QString::fromStdString(editor.document().currentFilePath()), path("small.png"));
+
+    MemorySink file;
+    QVERIFY(encodePng(big, file, 1).empty());
+    QFile out(path("big.png"));
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(reinterpret_cast<const char*>(file.bytes.data()), static_cast<qint64>(file.bytes.size()));
+    out.close();
+    editor.images().put(kSlotWorking, Image(8, 8, 24, rgb(1, 2, 3)));
+    press(Qt::Key_L);
+    QCOMPARE(editor.document().working(), Image(8, 8, 24, rgb(1, 2, 3)));
+    QCOMPARE(QString::fromStdString(editor.document().currentFilePath()), path("small.png"));
+    QCOMPARE(m_context->window().statusText(0), status);
+    QCOMPARE(m_context->platform().asked().size(), asked);
 }
 
 QTEST_MAIN(FileCommandsTest)

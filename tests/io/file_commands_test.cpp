@@ -7,6 +7,7 @@
 #include <random>
 
 #include "common/test_images.h"
+#include "common/work_runners.h"
 #include "io/image_file.h"
 
 namespace tarnel {
@@ -28,6 +29,7 @@ public:
     std::string status = "startup";
     Image working = Image(4, 3, 24, rgb(1, 2, 3));
     int installs = 0;
+    WorkRunner* runner = nullptr;
 
     FileChoice openFileRequester(const FileRequest& r) override { return answer(r); }
     FileChoice saveFileRequester(const FileRequest& r) override { return answer(r); }
@@ -45,6 +47,7 @@ public:
         ++installs;
     }
     void setFileStatus(const std::string& text) override { status = text; }
+    WorkRunner& workRunner() override { return runner ? *runner : inPlaceWorkRunner(); }
 
 private:
     FileChoice answer(const FileRequest& r) {
@@ -200,6 +203,71 @@ TEST_F(FileCommands, OverwriteNeedsYes) {
     runSaveCommand(m_host, m_state);
     EXPECT_TRUE(loadImageFile(path("x.jpg")).ok());
     EXPECT_EQ(m_host.path, path("x.jpg"));
+}
+
+// Esc during the work: a stopped save leaves the file it would replace as it
+// was and no temporary file, a stopped load leaves the picture, its file and
+// name; neither says a word. Run to the end, each reports up to 100 %.
+TEST_F(FileCommands, StoppedSaveAndLoadChangeNothing) {
+    struct Case {
+        int filter;
+        const char* file;
+    };
+    const Case cases[] = {{0, "a.png"}, {1, "a.jpg"}, {3, "a.jp2"}, {4, "a.bmp"}, {6, "a.gif"}};
+    Image picture(40, 30, 24, 0);  // few colours, for GIF
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) picture.row(y)[x] = rgb(x / 4 * 20, y / 3 * 20, 99);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string file = path(c.file);
+        std::ofstream(file, std::ios::binary) << "old";
+        m_host.working = picture;
+        m_host.path = "D:\\pics\\before.png";
+        m_host.name = "before";
+        m_host.status = "startup";
+
+        test::RecordingRunner stopSave(true);
+        m_host.runner = &stopSave;
+        m_host.nextChoice = {path("a"), c.filter};
+        runSaveCommand(m_host, m_state);
+        EXPECT_EQ(stopSave.ran, std::vector<std::string>{"Saving"});
+        EXPECT_EQ(readFileBytes(file).bytes, (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+        EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+        EXPECT_EQ(m_host.path, "D:\\pics\\before.png");
+        EXPECT_EQ(m_host.status, "startup");
+
+        test::RecordingRunner save;
+        m_host.runner = &save;
+        runSaveCommand(m_host, m_state);
+        EXPECT_EQ(save.ran, std::vector<std::string>{"Saving"});
+        EXPECT_EQ(save.finishedAt, 1000);
+        EXPECT_EQ(m_host.path, file);
+        const LoadResult written = loadImageFile(file);
+        ASSERT_TRUE(written.ok());
+
+        test::RecordingRunner stopLoad(true);
+        m_host.runner = &stopLoad;
+        m_host.path = "D:\\pics\\before.png";
+        m_host.working = Image(4, 3, 24, rgb(1, 2, 3));
+        m_host.nextChoice = {file, 0};
+        const int installs = m_host.installs;
+        runLoadCommand(m_host, m_state);
+        EXPECT_EQ(stopLoad.ran, std::vector<std::string>{"Loading"});
+        EXPECT_EQ(m_host.installs, installs);
+        EXPECT_TRUE(m_host.working == Image(4, 3, 24, rgb(1, 2, 3)));
+        EXPECT_EQ(m_host.path, "D:\\pics\\before.png");
+        EXPECT_EQ(m_host.name, "before");
+        EXPECT_EQ(m_state.currentFilePath, "D:\\pics\\before.png");
+
+        test::RecordingRunner load;
+        m_host.runner = &load;
+        runLoadCommand(m_host, m_state);
+        EXPECT_EQ(load.finishedAt, 1000);
+        EXPECT_EQ(m_host.installs, installs + 1);
+        EXPECT_TRUE(m_host.working == written.image);
+        EXPECT_TRUE(m_host.errors.empty());
+        fs::remove(file);
+    }
 }
 
 TEST_F(FileCommands, FailedSaveIsReportedAndChangesNothing) {

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstring>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "common/test_images.h"
 #include "io/clipboard_image.h"
 #include "io/image_codec.h"
+#include "io/png_codec.h"
 #include "ui/color_swatch_widget.h"
 
 using namespace tarnel;
@@ -45,6 +47,7 @@ private slots:
     void alphaSurvivesCopyAndAnotherProgramsPng();
     void anOversizedClipboardImageIsRefused();
     void onlyTheDecodersImageTypesAreFetched();
+    void escStopsALongPasteDecode();
 
 private:
     QDialog* openDialog() {
@@ -217,6 +220,20 @@ void NewImageDialogTest::onlyTheDecodersImageTypesAreFetched() {
         QVERIFY2(read.image.isNull() != c.pasted, c.name);
         QVERIFY2(read.refusal.empty(), c.name);
     }
+}
+
+// Another program's large image decodes with the window live; Esc stops it
+// and nothing is read, nor anything said.
+void NewImageDialogTest::escStopsALongPasteDecode() {
+    QTimer esc;
+    connect(&esc, &QTimer::timeout, this, [this] {
+        if (m_context->platform().qtWorkRunner().running()) QTest::keyClick(&m_context->window(), Qt::Key_Escape);
+    });
+    esc.start(10);
+    putOnClipboard(encodePng(test::photoLikeImage(4096, 4096, 24, 4), 1).bytes, "image/png");
+    const ClipboardImage read = m_context->platform().clipboardImage();
+    QVERIFY(read.image.isNull());
+    QVERIFY(read.refusal.empty());
 }
 
 QTEST_MAIN(NewImageDialogTest)

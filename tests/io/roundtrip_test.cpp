@@ -111,6 +111,43 @@ TEST(RoundTrip, SixteenBitPngSamplesAreScaled) {
     }
 }
 
+// image (24-bit) as an interlaced RGB PNG, written by libpng.
+std::vector<std::uint8_t> interlacedPng(const Image& image) {
+    std::vector<std::uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t n) {
+            auto* bytes = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(p));
+            bytes->insert(bytes->end(), data, data + n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width()), static_cast<png_uint_32>(image.height()), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_set_filler(png, 0, PNG_FILLER_AFTER);  // the rows are R G B X
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < image.height(); ++y)
+        rows.push_back(reinterpret_cast<png_bytep>(const_cast<Color*>(image.row(y))));
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// An interlaced file is read pass by pass, a few rows at a time: each pass
+// lands on its own rows, whatever the size.
+TEST(RoundTrip, InterlacedPngGivesItsPixels) {
+    for (const Size s : {Size{1, 1}, Size{7, 3}, Size{33, 17}, Size{5, 40}, Size{64, 33}}) {
+        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+        const Image image = randomImage(s.width, s.height, 24, 5u + s.height);
+        const DecodeResult back = decodeImage(interlacedPng(image));
+        ASSERT_TRUE(back.ok()) << back.message;
+        EXPECT_TRUE(back.image == image);
+    }
+}
+
 TEST(RoundTrip, LosslessWritersGiveIdenticalPixels) {
     for (ImageFormat format : {ImageFormat::Png, ImageFormat::Bmp})
         for (int depth : {24, 32})
