@@ -58,17 +58,9 @@ private:
 
 }  // namespace
 
-void installNewImageCommands(AppContext& context) {
-    AppContext& c = context;
-    auto settings = std::make_shared<NewImageSettings>();  // until the program ends
-
-    c.dispatch().set(
-        kCmdNewImage,
-        [&c, settings](int) {
-            if (c.editor().busy()) return;
-            (new NewImageDialog(c, settings))->open();
-        },
-        "new image");
+void openNewImageDialog(AppContext& context, int) {
+    if (context.editor().busy()) return;
+    (new NewImageDialog(context, context.kept<NewImageSettings>()))->open();
 }
 
 }  // namespace tarnel

@@ -95,6 +95,11 @@ public:
     }
 };
 
+// Resize canvas's background colour, kept between uses until the program ends.
+struct CanvasBackground {
+    Color colour = 0x000000;
+};
+
 class ResizeCanvasDialog final : public SizeDialog {
 public:
     ResizeCanvasDialog(AppContext& context, std::shared_ptr<Color> background)
@@ -139,24 +144,15 @@ private:
 
 }  // namespace
 
-void installResizeDialogs(AppContext& context) {
-    AppContext& c = context;
-    auto background = std::make_shared<Color>(0x000000);  // until the program ends
+void openResizeImageDialog(AppContext& context, int) {
+    if (context.editor().busy() || !context.editor().document().hasWorking()) return;
+    (new ResizeImageDialog(context))->open();
+}
 
-    c.dispatch().set(
-        kCmdResizeImage,
-        [&c](int) {
-            if (c.editor().busy() || !c.editor().document().hasWorking()) return;
-            (new ResizeImageDialog(c))->open();
-        },
-        "resize image");
-    c.dispatch().set(
-        kCmdResizeCanvas,
-        [&c, background](int) {
-            if (c.editor().busy() || !c.editor().document().hasWorking()) return;
-            (new ResizeCanvasDialog(c, background))->open();
-        },
-        "resize canvas");
+void openResizeCanvasDialog(AppContext& context, int) {
+    if (context.editor().busy() || !context.editor().document().hasWorking()) return;
+    const std::shared_ptr<CanvasBackground> kept = context.kept<CanvasBackground>();
+    (new ResizeCanvasDialog(context, std::shared_ptr<Color>(kept, &kept->colour)))->open();
 }
 
 }  // namespace tarnel
