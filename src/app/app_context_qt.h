@@ -108,7 +108,6 @@ private:
     QtPlatform m_platform;
     std::unique_ptr<Editor> m_editor;
     Dispatch m_dispatch;
-    // Destroyed after the main window and before the dispatcher.
     std::unordered_map<std::type_index, std::shared_ptr<void>> m_kept;
     std::unique_ptr<MainWindow> m_window;
     FileState m_files;
