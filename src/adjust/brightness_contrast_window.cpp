@@ -55,7 +55,11 @@ BrightnessContrastWindow::BrightnessContrastWindow(AppContext& context,
     setWindowTitle(QString::fromLatin1(kTitle));
     setFixedClientSize(kClientWidth, kClientHeight);
     setWindowColour(kToolWindowColour);
+    buildControls();
+    connectControls();
+}
 
+void BrightnessContrastWindow::buildControls() {
     // Frames first, so that the controls lie above them; their captions are
     // the value read-outs.
     m_brightnessFrame = placed(new QGroupBox(this), {10, 10, 380, 170});
@@ -87,7 +91,9 @@ BrightnessContrastWindow::BrightnessContrastWindow(AppContext& context,
     m_refresh = button<QPushButton>(this, "Rfsh Brt", " refresh brightness ", {110, 250, 80, 25});
     m_apply = button<QPushButton>(this, "Apply", " apply changes and continue editing ", {210, 250, 80, 25});
     m_exit = button<QPushButton>(this, "Exit", " close this window ", {310, 250, 80, 25});
+}
 
+void BrightnessContrastWindow::connectControls() {
     // The sender tells which slider moved: the keyboard focus may still be
     // elsewhere (a click on the groove, a wheel turn).
     connect(m_brightness, &QSlider::valueChanged, this, [this](int v) { sliderMoved(ToneSlider::Brightness, v); });

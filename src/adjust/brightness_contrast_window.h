@@ -49,6 +49,8 @@ public:
     QPushButton* exitButton() const { return m_exit; }
 
 private:
+    void buildControls();
+    void connectControls();
     void sliderMoved(ToneSlider slider, int position);
     void optionsChanged();
 
