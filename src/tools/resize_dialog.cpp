@@ -11,8 +11,8 @@
 #include "app/app_context_qt.h"
 #include "app/command_ids.h"
 #include "tools/canvas_size.h"
-#include "tools/resize.h"
 #include "tools/size_fields.h"
+#include "transform/resize.h"
 #include "ui/color_swatch_widget.h"
 #include "ui/tool_dialog.h"
 
