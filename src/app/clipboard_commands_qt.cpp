@@ -8,7 +8,7 @@
 
 #include "app/app_context_qt.h"
 #include "app/command_ids.h"
-#include "app/new_image_commands.h"
+#include "io/new_image_commands.h"
 
 namespace tarnel {
 

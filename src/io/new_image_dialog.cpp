@@ -7,9 +7,9 @@
 
 #include "app/app_context_qt.h"
 #include "app/command_ids.h"
-#include "app/new_image_commands.h"
 #include "core/field_value.h"
 #include "io/new_image.h"
+#include "io/new_image_commands.h"
 #include "ui/color_swatch_widget.h"
 #include "ui/tool_dialog.h"
 
