@@ -5,7 +5,7 @@
 
 #include "bench_common.h"
 #include "tools/canvas_size.h"
-#include "tools/resize.h"
+#include "transform/resize.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>

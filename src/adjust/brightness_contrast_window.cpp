@@ -55,7 +55,11 @@ BrightnessContrastWindow::BrightnessContrastWindow(AppContext& context,
     setWindowTitle(QString::fromLatin1(kTitle));
     setFixedClientSize(kClientWidth, kClientHeight);
     setWindowColour(kToolWindowColour);
+    buildControls();
+    connectControls();
+}
 
+void BrightnessContrastWindow::buildControls() {
     // Frames first, so that the controls lie above them; their captions are
     // the value read-outs.
     m_brightnessFrame = placed(new QGroupBox(this), {10, 10, 380, 170});
@@ -87,7 +91,9 @@ BrightnessContrastWindow::BrightnessContrastWindow(AppContext& context,
     m_refresh = button<QPushButton>(this, "Rfsh Brt", " refresh brightness ", {110, 250, 80, 25});
     m_apply = button<QPushButton>(this, "Apply", " apply changes and continue editing ", {210, 250, 80, 25});
     m_exit = button<QPushButton>(this, "Exit", " close this window ", {310, 250, 80, 25});
+}
 
+void BrightnessContrastWindow::connectControls() {
     // The sender tells which slider moved: the keyboard focus may still be
     // elsewhere (a click on the groove, a wheel turn).
     connect(m_brightness, &QSlider::valueChanged, this, [this](int v) { sliderMoved(ToneSlider::Brightness, v); });
@@ -166,43 +172,55 @@ void BrightnessContrastWindow::sync() {
     else m_timer.stop();
 }
 
+namespace {
+
+// The session, kept until the program ends, and its window while it is open.
+struct BrightContrastTool {
+    explicit BrightContrastTool(AppContext& context)
+        : session(std::make_shared<BrightnessContrastSession>(
+              context.editor(), [&platform = context.platform()] { return platform.clockMs(); })) {}
+    std::shared_ptr<BrightnessContrastSession> session;
+    QPointer<BrightnessContrastWindow> window;
+};
+
+}  // namespace
+
+void openBrightContrastWindow(AppContext& context, int) {
+    AppContext& c = context;
+    const std::shared_ptr<BrightContrastTool> tool = c.kept<BrightContrastTool>();
+    if (!tool->session->open()) {
+        if (tool->window) tool->window->raise();
+        return;
+    }
+    auto* w = new BrightnessContrastWindow(c, tool->session);
+    tool->window = w;
+    if (c.hasWindow()) w->move(c.mainWidget()->frameGeometry().center() - QPoint(w->width() / 2, w->height() / 2));
+    w->sync();
+    w->show();
+    // Its sliders take the keys: Windows shows a tool window without
+    // making it active, and the arrows would nudge the selection.
+    w->activateWindow();
+}
+
 void installBrightContrastWindow(AppContext& context) {
     AppContext& c = context;
-    QtPlatform& platform = c.platform();
-    auto session = std::make_shared<BrightnessContrastSession>(c.editor(), [&platform] { return platform.clockMs(); });
-    auto window = std::make_shared<QPointer<BrightnessContrastWindow>>();
-
-    const auto open = [&c, session, window] {
-        if (!session->open()) {
-            if (*window) window->data()->raise();
-            return;
-        }
-        auto* w = new BrightnessContrastWindow(c, session);
-        *window = w;
-        if (c.hasWindow()) w->move(c.mainWidget()->frameGeometry().center() - QPoint(w->width() / 2, w->height() / 2));
-        w->sync();
-        w->show();
-        // Its sliders take the keys: Windows shows a tool window without
-        // making it active, and the arrows would nudge the selection.
-        w->activateWindow();
-    };
+    const std::shared_ptr<BrightContrastTool> tool = c.kept<BrightContrastTool>();
     // The close box and Exit.
-    const auto event = [&c, session](WindowEvent event) {
-        if (event != WindowEvent::Close || !session->isOpen()) return;
+    const auto event = [&c, tool](WindowEvent event) {
+        if (event != WindowEvent::Close || !tool->session->isOpen()) return;
         LongWork busy(c.platform());
-        session->close();
+        tool->session->close();
     };
     // Undo, Revert, Load or a one-shot command while the window is open.
-    const auto refresh = [&c, session, window] {
-        if (!session->workingImageChanged()) return;
+    const auto refresh = [&c, tool] {
+        if (!tool->session->workingImageChanged()) return;
         {
             LongWork busy(c.platform());
-            session->workspaceChanged();
+            tool->session->workspaceChanged();
         }
-        if (*window) window->data()->sync();
+        if (tool->window) tool->window->sync();
     };
-    installToolWindow(c, kWindowBrightContrast, {{kCmdBrightContrast, "bright/contrast"}},
-                      {.open = open, .event = event, .refresh = refresh});
+    installToolWindow(c, kWindowBrightContrast, {.event = event, .refresh = refresh});
 }
 
 }  // namespace tarnel

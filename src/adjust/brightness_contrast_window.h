@@ -22,8 +22,10 @@ namespace tarnel {
 
 class AppContext;
 
-// Binds command 11, the window's close box and the view refresh to context.
+// Binds the window's close box and the view refresh to context.
 void installBrightContrastWindow(AppContext& context);
+// Command 11: opens the window, or brings the open one to the front.
+void openBrightContrastWindow(AppContext& context, int id);
 
 class BrightnessContrastWindow final : public ToolWindow {
 public:
@@ -47,6 +49,8 @@ public:
     QPushButton* exitButton() const { return m_exit; }
 
 private:
+    void buildControls();
+    void connectControls();
     void sliderMoved(ToneSlider slider, int position);
     void optionsChanged();
 

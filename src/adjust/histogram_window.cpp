@@ -193,10 +193,9 @@ void HistogramWindow::optionsChanged() {
 }
 
 void installHistogramWindow(AppContext& context) {
-    auto tool = std::make_shared<HistogramTool>(context);
-    installToolWindow(context, kWindowHistogram, {{kCmdHistogram, "histogram"}, {kCmdShowHistogram, "show histogram"}},
-                      {.open = [tool] { tool->toggle(); },
-                       .event =
+    auto tool = context.kept<HistogramTool>();
+    installToolWindow(context, kWindowHistogram,
+                      {.event =
                            [tool](WindowEvent event) {
                                if (event == WindowEvent::Close) tool->closeBox();
                            },
@@ -205,5 +204,7 @@ void installHistogramWindow(AppContext& context) {
                                if (tool->isOpen()) tool->refresh();
                            }});
 }
+
+void toggleHistogramWindow(AppContext& context, int) { context.kept<HistogramTool>()->toggle(); }
 
 }  // namespace tarnel

@@ -19,8 +19,10 @@ namespace tarnel {
 class AppContext;
 class HistogramSession;
 
-// Binds the window's commands, window events and view refresh to context.
+// Binds the window's events and view refresh to context.
 void installHistogramWindow(AppContext& context);
+// Histogram and show histogram (one flag): opens or closes the window.
+void toggleHistogramWindow(AppContext& context, int id);
 
 class HistogramWindow final : public ToolWindow {
 public:

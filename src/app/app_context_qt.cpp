@@ -35,6 +35,9 @@ AppContext::~AppContext() {
     // The window's widgets talk to the platform while they go.
     m_platform.attach(nullptr, nullptr);
     m_window.reset();
+    // What the commands keep (the help window, which has no owner, among it)
+    // goes while the context its windows reach is whole.
+    m_kept.clear();
 }
 
 bool AppContext::start() {

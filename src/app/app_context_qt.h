@@ -2,20 +2,26 @@
 // The running editor: the platform, the editor core, the dispatcher and the
 // main window, created together and handed to every tool window.
 //
-// A tool module registers its commands with one line each in
-// installCommands() (app/commands_qt.cpp), e.g.
+// A subsystem's command is a function of the context and the command id,
+// named by the command's row in the shell's table (app/command_table_qt.cpp),
+// e.g.
 //
-//     context.dispatch().set(kCmdNegative, [&context](int) { negativeCommand(context); }, "negative");
+//     void openQuantizeWindow(AppContext& context, int id);
 //
-// and reaches the document through context.editor(), the window system
-// through context.platform() and the main window (parent of its windows,
-// toolbar toggles) through context.window().
+// It reaches the document through context.editor(), the window system
+// through context.platform(), the main window (parent of its windows,
+// toolbar toggles) through context.window(), and what it keeps from one run
+// to the next (a tool window's session, a dialog's settings) through
+// context.kept<T>().
 
 #include <QPoint>
 #include <QPointer>
 
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "app/dispatch.h"
@@ -62,6 +68,20 @@ public:
     // What Load and Save share until exit (load folder, filters, name).
     FileState& files() { return m_files; }
 
+    // --- what the commands keep -----------------------------------------------
+    // The one T the commands and windows of a subsystem share until the
+    // program ends: made on the first call (from the context when T takes
+    // one), the same object after.
+    template <typename T>
+    std::shared_ptr<T> kept() {
+        std::shared_ptr<void>& object = m_kept[std::type_index(typeid(T))];
+        if (!object) {
+            if constexpr (std::is_constructible_v<T, AppContext&>) object = std::make_shared<T>(*this);
+            else object = std::make_shared<T>();
+        }
+        return std::static_pointer_cast<T>(object);
+    }
+
     // --- quitting ----------------------------------------------------------
     // The Quit command and the close box: sets the quit flag and asks "Are
     // you sure?". Yes runs the quit handler (by default it ends Qt's event
@@ -88,6 +108,7 @@ private:
     QtPlatform m_platform;
     std::unique_ptr<Editor> m_editor;
     Dispatch m_dispatch;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> m_kept;
     std::unique_ptr<MainWindow> m_window;
     FileState m_files;
     std::vector<std::function<void()>> m_refreshListeners;

@@ -8,13 +8,18 @@
 
 #include "app/app_context_qt.h"
 #include "app/command_ids.h"
-#include "app/new_image_commands.h"
+#include "io/new_image_commands.h"
 
 namespace tarnel {
 
 namespace {
 
 constexpr const char* kNoticeText = "copied to clipboard.";
+
+// The notice showing, if any; kept until the program ends.
+struct CopyNotice {
+    QPointer<QLabel> label;
+};
 
 // The notice: a frameless label over the main window that never takes the
 // focus or input and closes itself.
@@ -41,18 +46,11 @@ void showCopyNotice(AppContext& context, QPointer<QLabel>& notice) {
 
 }  // namespace
 
-void installClipboardCommands(AppContext& context) {
-    AppContext& c = context;
-    auto notice = std::make_shared<QPointer<QLabel>>();  // until the program ends
-    c.dispatch().set(
-        kCmdPasteNewImage, [&c](int) { pasteNewImageCommand(c.editor(), c.platform()); }, "paste new image");
-    c.dispatch().set(
-        kCmdCopy,
-        [&c, notice](int) {
-            if (copyCommand(c.editor(), c.platform()) == CopyResult::Copied && c.hasWindow())
-                showCopyNotice(c, *notice);
-        },
-        "copy");
+void copyToClipboard(AppContext& context, int) {
+    if (copyCommand(context.editor(), context.platform()) == CopyResult::Copied && context.hasWindow())
+        showCopyNotice(context, context.kept<CopyNotice>()->label);
 }
+
+void pasteAsNewImage(AppContext& context, int) { pasteNewImageCommand(context.editor(), context.platform()); }
 
 }  // namespace tarnel

@@ -8,7 +8,9 @@ namespace tarnel {
 
 class AppContext;
 
-// Binds the two commands to context.
-void installClipboardCommands(AppContext& context);
+// Copy, with the notice when the clipboard took the image.
+void copyToClipboard(AppContext& context, int id);
+// Paste as new image.
+void pasteAsNewImage(AppContext& context, int id);
 
 }  // namespace tarnel

@@ -1,8 +1,11 @@
 #pragma once
 // Every command of the main window as one row: its id, the menu bar's and
-// the popup's texts, its key, and its toolbar button. The menu bar, the
-// popup, the toolbar and the shortcuts are all built from these rows; the
-// layouts below only say where each id goes.
+// the popup's texts, its key, its toolbar button and what it runs. The menu
+// bar, the popup, the toolbar, the shortcuts and the dispatcher's handlers
+// are all built from these rows; the layouts below only say where each id
+// goes. A handler is a function its subsystem exports (a window's "open"
+// function in the window's folder, a Qt-free command beside its pixels run
+// on the editor).
 //
 // Texts are the user's, mixed case included; a menu text carries its key
 // after a tab where the menu shows it.
@@ -12,6 +15,12 @@
 #include <span>
 
 namespace tarnel {
+
+class AppContext;
+
+// Runs a command; id tells apart the rows that share a handler (the
+// nudges, the effects).
+using CommandHandler = void (*)(AppContext& context, int id);
 
 struct CommandRow {
     int id = -1;
@@ -28,6 +37,8 @@ struct CommandRow {
     bool toggle = false;  // a checkable menu item and toolbar button
     // Shows the wait cursor while it runs (work on the whole image).
     bool longWork = false;
+    // nullptr: a key read only by the floating-section placement while it runs.
+    CommandHandler handler = nullptr;
 
     bool hasKey() const { return key.key() != Qt::Key_unknown && key.key() != Qt::Key(0); }
 };

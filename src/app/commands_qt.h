@@ -1,12 +1,14 @@
 #pragma once
-// The command table of the main window: every command id bound to its
-// handler, and the main window's own event handler (window 0).
+// The main window's commands bound to the dispatcher: every row of the
+// command table (app/command_table_qt.h) with its handler, the main window's
+// own event handler (window 0), and the tool windows' events.
 
 namespace tarnel {
 
 class AppContext;
 
-// Registers every command and the window-0 handler with context.dispatch().
+// Registers every command, the window-0 handler and the tool windows' event
+// and refresh handlers with context.
 void installCommands(AppContext& context);
 
 }  // namespace tarnel

@@ -8,7 +8,8 @@
 //     dispatch.set(kCmdNegative, [&](int) { negativeCommand(context); });
 //
 // A later set() for the same id replaces the earlier handler. Ids outside
-// the table or without a handler are ignored.
+// the table or without a handler are ignored. The main window's commands
+// are set from the rows of its command table (app/command_table_qt.h).
 //
 // A modal loop that reads commands itself (the floating-section placement)
 // installs an interceptor: while one is installed every command goes to it

@@ -117,11 +117,10 @@ private:
 
 }  // namespace
 
-std::function<bool(Image)> installFloatingPlacement(AppContext& context) {
-    auto binding = std::make_shared<PlacementBinding>(context);
-    context.dispatch().set(
-        kCmdPasteFloating, [binding](int) { binding->paste(); }, "paste floating section");
-    return [binding](Image image) { return binding->floatImage(std::move(image)); };
+void pasteFloatingSection(AppContext& context, int) { context.kept<PlacementBinding>()->paste(); }
+
+bool floatSection(AppContext& context, Image image) {
+    return context.kept<PlacementBinding>()->floatImage(std::move(image));
 }
 
 }  // namespace tarnel

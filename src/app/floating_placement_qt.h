@@ -14,8 +14,9 @@ namespace tarnel {
 
 class AppContext;
 
-// Registers command 14 and returns the function that floats an image (Add
-// text's bitmap); it returns false when nothing was floated.
-std::function<bool(Image)> installFloatingPlacement(AppContext& context);
+// Paste floating section (command 14): floats the clipboard's image.
+void pasteFloatingSection(AppContext& context, int id);
+// Floats an image (Add text's bitmap); false when nothing was floated.
+bool floatSection(AppContext& context, Image image);
 
 }  // namespace tarnel

@@ -16,9 +16,9 @@
 #include "quantize/palette_methods.h"
 #include "quantize/refined.h"
 #include "tools/canvas_size.h"
-#include "tools/resize.h"
 #include "transform/colors.h"
 #include "transform/flip.h"
+#include "transform/resize.h"
 #include "transform/rotate.h"
 #include "twocolors/two_colors.h"
 

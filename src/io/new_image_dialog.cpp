@@ -7,9 +7,9 @@
 
 #include "app/app_context_qt.h"
 #include "app/command_ids.h"
-#include "app/new_image_commands.h"
 #include "core/field_value.h"
 #include "io/new_image.h"
+#include "io/new_image_commands.h"
 #include "ui/color_swatch_widget.h"
 #include "ui/tool_dialog.h"
 
@@ -58,17 +58,9 @@ private:
 
 }  // namespace
 
-void installNewImageCommands(AppContext& context) {
-    AppContext& c = context;
-    auto settings = std::make_shared<NewImageSettings>();  // until the program ends
-
-    c.dispatch().set(
-        kCmdNewImage,
-        [&c, settings](int) {
-            if (c.editor().busy()) return;
-            (new NewImageDialog(c, settings))->open();
-        },
-        "new image");
+void openNewImageDialog(AppContext& context, int) {
+    if (context.editor().busy()) return;
+    (new NewImageDialog(context, context.kept<NewImageSettings>()))->open();
 }
 
 }  // namespace tarnel

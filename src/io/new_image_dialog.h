@@ -9,7 +9,7 @@ namespace tarnel {
 
 class AppContext;
 
-// Binds the command to context.
-void installNewImageCommands(AppContext& context);
+// New image: opens the dialog on the settings kept from the last one.
+void openNewImageDialog(AppContext& context, int id);
 
 }  // namespace tarnel

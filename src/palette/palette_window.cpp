@@ -175,14 +175,15 @@ void PaletteWindow::savePalette() {
 }
 
 void installPaletteWindow(AppContext& context) {
-    auto tool = std::make_shared<PaletteTool>(context);
-    installToolWindow(context, kWindowPalette, {{kCmdPalette, "palette"}, {kCmdShowPalette, "show palette"}},
-                      {.open = [tool] { tool->toggle(); },
-                       .event =
+    auto tool = context.kept<PaletteTool>();
+    installToolWindow(context, kWindowPalette,
+                      {.event =
                            [tool](WindowEvent event) {
                                if (event == WindowEvent::Close) tool->closed();
                            },
                        .refresh = [tool] { tool->refresh(); }});
 }
+
+void togglePaletteWindow(AppContext& context, int) { context.kept<PaletteTool>()->toggle(); }
 
 }  // namespace tarnel

@@ -19,9 +19,10 @@ namespace tarnel {
 class AppContext;
 class PaletteSession;
 
-// Binds commands 38 and 49 (one flag), the window's close box and the view
-// refresh to context.
+// Binds the window's close box and the view refresh to context.
 void installPaletteWindow(AppContext& context);
+// Commands 38 and 49 (one flag): opens or closes the window.
+void togglePaletteWindow(AppContext& context, int id);
 
 class PaletteWindow final : public ToolWindow {
 public:

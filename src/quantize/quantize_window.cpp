@@ -178,45 +178,57 @@ void QuantizeWindow::sync() {
     m_apply->setEnabled(s.applyEnabled());
 }
 
-void installQuantizeWindow(AppContext& context) {
-    auto session = std::make_shared<QuantizeSession>(context.editor());
-    auto window = std::make_shared<QPointer<QuantizeWindow>>();
-    AppContext& c = context;
+namespace {
 
-    const auto open = [&c, session, window] {
-        if (!session->open()) {
-            if (*window) window->data()->raise();
-            return;
-        }
-        auto* w = new QuantizeWindow(c, session);
-        *window = w;
-        // Placed once the window exists and its size is known.
-        QTimer::singleShot(0, w, [&c, session, w] {
-            const Size desktop = c.platform().desktopSize();
-            const std::optional<ScreenPoint> at =
-                session->show(screenPoint(c.mainWidget()->geometry().topLeft()), desktop.width, desktop.height,
-                              w->width(), w->height(), c.mainMetrics().toolbarHeight);
-            if (at) w->move(at->x, at->y);
-            w->sync();
-            w->show();
-            // Its list and field take the keys: Windows shows a tool window
-            // without making it active, and the arrows would nudge the selection.
-            w->activateWindow();
-        });
-    };
+// The session, kept until the program ends, and its window while it is open.
+struct QuantizeTool {
+    explicit QuantizeTool(AppContext& context) : session(std::make_shared<QuantizeSession>(context.editor())) {}
+    std::shared_ptr<QuantizeSession> session;
+    QPointer<QuantizeWindow> window;
+};
+
+}  // namespace
+
+void openQuantizeWindow(AppContext& context, int) {
+    AppContext& c = context;
+    const std::shared_ptr<QuantizeTool> tool = c.kept<QuantizeTool>();
+    const std::shared_ptr<QuantizeSession>& session = tool->session;
+    if (!session->open()) {
+        if (tool->window) tool->window->raise();
+        return;
+    }
+    auto* w = new QuantizeWindow(c, session);
+    tool->window = w;
+    // Placed once the window exists and its size is known.
+    QTimer::singleShot(0, w, [&c, session, w] {
+        const Size desktop = c.platform().desktopSize();
+        const std::optional<ScreenPoint> at =
+            session->show(screenPoint(c.mainWidget()->geometry().topLeft()), desktop.width, desktop.height, w->width(),
+                          w->height(), c.mainMetrics().toolbarHeight);
+        if (at) w->move(at->x, at->y);
+        w->sync();
+        w->show();
+        // Its list and field take the keys: Windows shows a tool window
+        // without making it active, and the arrows would nudge the selection.
+        w->activateWindow();
+    });
+}
+
+void installQuantizeWindow(AppContext& context) {
+    const std::shared_ptr<QuantizeTool> tool = context.kept<QuantizeTool>();
+    AppContext& c = context;
     // The close box and Exit.
-    const auto event = [&c, session, window](WindowEvent event) {
-        if (event != WindowEvent::Close || !*window) return;
-        session->close(screenPoint(window->data()->pos()), screenPoint(c.mainWidget()->geometry().topLeft()),
-                       c.mainMetrics().toolbarHeight);
+    const auto event = [&c, tool](WindowEvent event) {
+        if (event != WindowEvent::Close || !tool->window) return;
+        tool->session->close(screenPoint(tool->window->pos()), screenPoint(c.mainWidget()->geometry().topLeft()),
+                             c.mainMetrics().toolbarHeight);
     };
-    const auto refresh = [session, window] {
-        if (!session->isOpen()) return;
-        session->workspaceChanged();
-        if (*window) window->data()->sync();
+    const auto refresh = [tool] {
+        if (!tool->session->isOpen()) return;
+        tool->session->workspaceChanged();
+        if (tool->window) tool->window->sync();
     };
-    installToolWindow(c, kWindowQuantize, {{kCmdQuantize, "quantize"}},
-                      {.open = open, .event = event, .refresh = refresh});
+    installToolWindow(c, kWindowQuantize, {.event = event, .refresh = refresh});
 }
 
 }  // namespace tarnel

@@ -47,9 +47,11 @@ private:
     bool m_canStep = true;
 };
 
-// Binds command 41 ("Quantize..."), the window's close box and the view
-// refresh to context.
+// Binds the window's close box and the view refresh to context.
 void installQuantizeWindow(AppContext& context);
+// Command 41 ("Quantize..."): opens the window, or brings the open one to
+// the front.
+void openQuantizeWindow(AppContext& context, int id);
 
 class QuantizeWindow final : public ToolWindow {
 public:

@@ -221,28 +221,17 @@ private:
     bool m_choosingFont = false;
 };
 
-void addTextCommand(AppContext& context, const std::shared_ptr<TextSettings>& settings,
-                    const std::function<bool(Image)>& floatSection) {
+}  // namespace
+
+void openAddTextDialog(AppContext& context, const std::function<bool(Image)>& floatSection) {
     Editor& editor = context.editor();
     if (editor.busy() != 0) return;
     if (editor.selectionActive()) {
         editor.view().removeSelection();
         editor.view().updateSelectionStatus();
     }
-    auto* dialog = new AddTextDialog(context, settings, floatSection);
+    auto* dialog = new AddTextDialog(context, context.kept<TextSettings>(), floatSection);
     dialog->open();
-}
-
-}  // namespace
-
-void installAddText(AppContext& context, std::function<bool(Image)> floatSection) {
-    auto settings = std::make_shared<TextSettings>();
-    context.dispatch().set(
-        kCmdAddText,
-        [&context, settings, floatSection = std::move(floatSection)](int) {
-            addTextCommand(context, settings, floatSection);
-        },
-        "add text");
 }
 
 }  // namespace tarnel

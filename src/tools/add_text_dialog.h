@@ -16,7 +16,8 @@ class AppContext;
 
 inline constexpr const char* kAddTextTitle = "Add text";
 
+// Add text: opens the dialog on the settings kept from the last one;
 // floatSection floats the rendered bitmap (app/floating_placement_qt.h).
-void installAddText(AppContext& context, std::function<bool(Image)> floatSection);
+void openAddTextDialog(AppContext& context, const std::function<bool(Image)>& floatSection);
 
 }  // namespace tarnel

@@ -94,10 +94,6 @@ void help(AppContext& context, HelpState& state) {
 
 }  // namespace
 
-void installHelpWindow(AppContext& context) {
-    auto state = std::make_shared<HelpState>();
-    installToolWindow(context, kWindowHelp, {{kCmdHelp, "help"}},
-                      {.open = [&context, state] { help(context, *state); }});
-}
+void showHelpWindow(AppContext& context, int) { help(context, *context.kept<HelpState>()); }
 
 }  // namespace tarnel

@@ -15,7 +15,7 @@ class AppContext;
 
 inline constexpr const char* kHelpWindowTitle = "Tarnel Help";
 
-// Binds Help to context.
-void installHelpWindow(AppContext& context);
+// Help: opens the window, or brings the open one to the front.
+void showHelpWindow(AppContext& context, int id);
 
 }  // namespace tarnel

@@ -12,8 +12,8 @@
 #include "app/app_context_qt.h"
 #include "app/command_ids.h"
 #include "tools/canvas_size.h"
-#include "tools/resize.h"
 #include "tools/size_fields.h"
+#include "transform/resize.h"
 #include "ui/color_swatch_widget.h"
 #include "ui/tool_dialog.h"
 
@@ -103,6 +103,11 @@ public:
     }
 };
 
+// Resize canvas's background colour, kept between uses until the program ends.
+struct CanvasBackground {
+    Color colour = 0x000000;
+};
+
 class ResizeCanvasDialog final : public SizeDialog {
 public:
     ResizeCanvasDialog(AppContext& context, std::shared_ptr<Color> background)
@@ -147,24 +152,15 @@ private:
 
 }  // namespace
 
-void installResizeDialogs(AppContext& context) {
-    AppContext& c = context;
-    auto background = std::make_shared<Color>(0x000000);  // until the program ends
+void openResizeImageDialog(AppContext& context, int) {
+    if (context.editor().busy() || !context.editor().document().hasWorking()) return;
+    (new ResizeImageDialog(context))->open();
+}
 
-    c.dispatch().set(
-        kCmdResizeImage,
-        [&c](int) {
-            if (c.editor().busy() || !c.editor().document().hasWorking()) return;
-            (new ResizeImageDialog(c))->open();
-        },
-        "resize image");
-    c.dispatch().set(
-        kCmdResizeCanvas,
-        [&c, background](int) {
-            if (c.editor().busy() || !c.editor().document().hasWorking()) return;
-            (new ResizeCanvasDialog(c, background))->open();
-        },
-        "resize canvas");
+void openResizeCanvasDialog(AppContext& context, int) {
+    if (context.editor().busy() || !context.editor().document().hasWorking()) return;
+    const std::shared_ptr<CanvasBackground> kept = context.kept<CanvasBackground>();
+    (new ResizeCanvasDialog(context, std::shared_ptr<Color>(kept, &kept->colour)))->open();
 }
 
 }  // namespace tarnel

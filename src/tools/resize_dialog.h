@@ -14,7 +14,8 @@ namespace tarnel {
 
 class AppContext;
 
-// Binds the commands to context.
-void installResizeDialogs(AppContext& context);
+// Resize image and resize canvas: open their dialogs on the working image.
+void openResizeImageDialog(AppContext& context, int id);
+void openResizeCanvasDialog(AppContext& context, int id);
 
 }  // namespace tarnel

@@ -175,25 +175,25 @@ void TwoColorsWindow::scheduleCheck() {
     m_checkTimer.start(static_cast<int>(std::min<std::int64_t>(*wait, std::numeric_limits<int>::max())));
 }
 
-void installTwoColorsWindow(AppContext& context) {
-    auto tool = std::make_shared<TwoColorsTool>(context);
-    const std::shared_ptr<TwoColorsSession> session(tool, &tool->session);
+void openTwoColorsWindow(AppContext& context, int) {
     AppContext& c = context;
+    const std::shared_ptr<TwoColorsTool> tool = c.kept<TwoColorsTool>();
+    if (!tool->session.open()) {
+        if (tool->window) tool->window->raise();
+        return;
+    }
+    auto* w = new TwoColorsWindow(c, std::shared_ptr<TwoColorsSession>(tool, &tool->session));
+    tool->window = w;
+    w->show();
+    if (c.hasWindow()) {
+        // Centred once the frame around it is known.
+        const QRect frame = w->frameGeometry();
+        w->move(c.mainWidget()->frameGeometry().center() - (frame.center() - frame.topLeft()));
+    }
+}
 
-    const auto open = [&c, tool, session] {
-        if (!tool->session.open()) {
-            if (tool->window) tool->window->raise();
-            return;
-        }
-        auto* w = new TwoColorsWindow(c, session);
-        tool->window = w;
-        w->show();
-        if (c.hasWindow()) {
-            // Centred once the frame around it is known.
-            const QRect frame = w->frameGeometry();
-            w->move(c.mainWidget()->frameGeometry().center() - (frame.center() - frame.topLeft()));
-        }
-    };
+void installTwoColorsWindow(AppContext& context) {
+    const std::shared_ptr<TwoColorsTool> tool = context.kept<TwoColorsTool>();
     // Cancel, OK and the close box end in Close; the first check follows
     // the window's first event, Show.
     const auto event = [tool](WindowEvent event) {
@@ -207,8 +207,7 @@ void installTwoColorsWindow(AppContext& context) {
         tool->session.workspaceChanged();
         if (tool->window) tool->window->scheduleCheck();
     };
-    installToolWindow(c, kWindowTwoColors, {{kCmdTwoColors, "two colors"}},
-                      {.open = open, .event = event, .refresh = refresh});
+    installToolWindow(context, kWindowTwoColors, {.event = event, .refresh = refresh});
 }
 
 }  // namespace tarnel

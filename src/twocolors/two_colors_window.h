@@ -23,9 +23,11 @@ namespace tarnel {
 class AppContext;
 class TwoColorsSession;
 
-// Binds command 8 ("Two Colors..."), the window's events and the view
-// refresh to context.
+// Binds the window's events and the view refresh to context.
 void installTwoColorsWindow(AppContext& context);
+// Command 8 ("Two Colors..."): opens the window, or brings the open one to
+// the front.
+void openTwoColorsWindow(AppContext& context, int id);
 
 // A button that shows nothing but its swatch image, filling it.
 class SwatchButton final : public QAbstractButton {

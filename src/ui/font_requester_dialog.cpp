@@ -45,43 +45,16 @@ std::optional<QString> installedFamily(const QString& name) {
     return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<TextFont> runFontRequester(QWidget* parent, const TextFont& initial,
-                                         const std::function<std::optional<Color>(Color)>& chooseColor) {
-    QDialog dialog(parent);
-    dialog.setWindowTitle(QString::fromLatin1(kFontRequesterTitle));
-    auto* family = new QFontComboBox(&dialog);
-    family->setObjectName(QStringLiteral("family"));
-    // A name without an installed family of its own ("Arial" where only its
-    // metric twin is installed) shows as the family that is drawn instead.
-    const QString drawn = QFontInfo(QFont(QString::fromStdString(initial.name))).family();
-    family->setCurrentFont(QFont(drawn));
-    family->setEditText(drawn);
-    auto* size = new QSpinBox(&dialog);
-    size->setObjectName(QStringLiteral("size"));
-    size->setRange(kMinFontSize, kMaxFontSize);
-    size->setValue(initial.size);
-    auto* swatch = new ColorSwatchWidget(&dialog);
-    swatch->setColor(initial.color);
-    swatch->setFixedSize(25, 25);
-    auto* sample = new QLabel(QString::fromLatin1(kSampleText), &dialog);
-    // A fixed box: a large sample is clipped rather than growing the dialog.
-    sample->setFixedHeight(kSampleHeight);
-    sample->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Font"), family);
-    form->addRow(QStringLiteral("Size"), size);
+// The requester's controls, and the font they say.
+struct FontFields {
+    QString drawn;  // the family drawn for the initial name
+    QFontComboBox* family = nullptr;
+    QSpinBox* size = nullptr;
+    ColorSwatchWidget* swatch = nullptr;
+    QLabel* sample = nullptr;
     std::array<QCheckBox*, kStyleBoxes.size()> boxes{};
-    for (std::size_t i = 0; i < kStyleBoxes.size(); ++i) {
-        boxes[i] = new QCheckBox(QString::fromLatin1(kStyleBoxes[i].text), &dialog);
-        boxes[i]->setChecked((initial.styleFlags & kStyleBoxes[i].flag) != 0);
-        form->addRow(QString(), boxes[i]);
-    }
-    form->addRow(QStringLiteral("Colour"), swatch);
 
-    const auto current = [&] {
+    TextFont current() const {
         TextFont f;
         f.name = installedFamily(family->currentText()).value_or(drawn).toStdString();
         f.size = size->value();
@@ -90,9 +63,10 @@ std::optional<TextFont> runFontRequester(QWidget* parent, const TextFont& initia
         }
         f.color = swatch->color();
         return f;
-    };
+    }
+
     // The sample shows the face and styles at a readable size.
-    const auto showSample = [&] {
+    void showSample() const {
         QFont font = toQFont(fontSpecOf(current()));
         font.setPixelSize(std::min(font.pixelSize(), kSampleHeight - 10));
         sample->setFont(font);
@@ -100,41 +74,87 @@ std::optional<TextFont> runFontRequester(QWidget* parent, const TextFont& initia
         const Color c = swatch->color();
         palette.setColor(QPalette::WindowText, toQColor(c));
         sample->setPalette(palette);
-    };
-    swatch->onClicked = [&] {
-        if (const std::optional<Color> chosen = chooseColor(swatch->color())) {
-            swatch->setColor(*chosen);
-            showSample();
+    }
+};
+
+// The controls showing initial, in the form's rows but for the sample.
+FontFields makeFields(QDialog& dialog, QFormLayout* form, const TextFont& initial) {
+    FontFields fields;
+    fields.family = new QFontComboBox(&dialog);
+    fields.family->setObjectName(QStringLiteral("family"));
+    // A name without an installed family of its own ("Arial" where only its
+    // metric twin is installed) shows as the family that is drawn instead.
+    fields.drawn = QFontInfo(QFont(QString::fromStdString(initial.name))).family();
+    fields.family->setCurrentFont(QFont(fields.drawn));
+    fields.family->setEditText(fields.drawn);
+    fields.size = new QSpinBox(&dialog);
+    fields.size->setObjectName(QStringLiteral("size"));
+    fields.size->setRange(kMinFontSize, kMaxFontSize);
+    fields.size->setValue(initial.size);
+    fields.swatch = new ColorSwatchWidget(&dialog);
+    fields.swatch->setColor(initial.color);
+    fields.swatch->setFixedSize(25, 25);
+    fields.sample = new QLabel(QString::fromLatin1(kSampleText), &dialog);
+    // A fixed box: a large sample is clipped rather than growing the dialog.
+    fields.sample->setFixedHeight(kSampleHeight);
+    fields.sample->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+
+    form->addRow(QStringLiteral("Font"), fields.family);
+    form->addRow(QStringLiteral("Size"), fields.size);
+    for (std::size_t i = 0; i < kStyleBoxes.size(); ++i) {
+        fields.boxes[i] = new QCheckBox(QString::fromLatin1(kStyleBoxes[i].text), &dialog);
+        fields.boxes[i]->setChecked((initial.styleFlags & kStyleBoxes[i].flag) != 0);
+        form->addRow(QString(), fields.boxes[i]);
+    }
+    form->addRow(QStringLiteral("Colour"), fields.swatch);
+    return fields;
+}
+
+// OK: a typed name must be an installed family, as anything else would be
+// drawn in a fallback face without a word.
+void acceptInstalledFamily(QDialog& dialog, QFontComboBox* family) {
+    const QString typed = family->currentText().trimmed();
+    if (const std::optional<QString> name = installedFamily(typed)) {
+        family->setEditText(*name);
+        dialog.accept();
+        return;
+    }
+    QMessageBox::warning(&dialog, QString::fromLatin1(kFontRequesterTitle),
+                         QStringLiteral("No installed font is called \"%1\". Choose one from the list.").arg(typed));
+    family->setFocus();
+}
+
+}  // namespace
+
+std::optional<TextFont> runFontRequester(QWidget* parent, const TextFont& initial,
+                                         const std::function<std::optional<Color>(Color)>& chooseColor) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QString::fromLatin1(kFontRequesterTitle));
+    auto* form = new QFormLayout;
+    const FontFields fields = makeFields(dialog, form, initial);
+    fields.swatch->onClicked = [&] {
+        if (const std::optional<Color> chosen = chooseColor(fields.swatch->color())) {
+            fields.swatch->setColor(*chosen);
+            fields.showSample();
         }
     };
-    QObject::connect(family, &QFontComboBox::currentFontChanged, &dialog, [&] { showSample(); });
-    QObject::connect(size, &QSpinBox::valueChanged, &dialog, [&] { showSample(); });
-    for (QCheckBox* box : boxes) QObject::connect(box, &QCheckBox::toggled, &dialog, [&] { showSample(); });
-    showSample();
+    const auto showSample = [&fields] { fields.showSample(); };
+    QObject::connect(fields.family, &QFontComboBox::currentFontChanged, &dialog, showSample);
+    QObject::connect(fields.size, &QSpinBox::valueChanged, &dialog, showSample);
+    for (QCheckBox* box : fields.boxes) QObject::connect(box, &QCheckBox::toggled, &dialog, showSample);
+    fields.showSample();
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    // A typed name must be an installed family: anything else would be drawn
-    // in a fallback face without a word.
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
-        const QString typed = family->currentText().trimmed();
-        if (const std::optional<QString> name = installedFamily(typed)) {
-            family->setEditText(*name);
-            dialog.accept();
-            return;
-        }
-        QMessageBox::warning(
-            &dialog, QString::fromLatin1(kFontRequesterTitle),
-            QStringLiteral("No installed font is called \"%1\". Choose one from the list.").arg(typed));
-        family->setFocus();
-    });
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog,
+                     [&dialog, &fields] { acceptInstalledFamily(dialog, fields.family); });
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     auto* layout = new QVBoxLayout(&dialog);
     layout->addLayout(form);
-    layout->addWidget(sample);
+    layout->addWidget(fields.sample);
     layout->addWidget(buttons);
 
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return current();
+    return fields.current();
 }
 
 FontSpec fontSpecOf(const TextFont& font) {

@@ -26,15 +26,8 @@ ToolWindow::~ToolWindow() {
     if (m_context.toolWindow(m_number) == this) m_context.registerWindow(m_number, nullptr);
 }
 
-void installToolWindow(AppContext& context, int windowNumber, std::initializer_list<ToolCommand> commands,
-                       ToolWindowHooks hooks) {
-    Dispatch& dispatch = context.dispatch();
-    if (hooks.open) {
-        for (const ToolCommand& command : commands)
-            dispatch.set(
-                command.id, [open = hooks.open](int) { open(); }, command.name);
-    }
-    if (hooks.event) dispatch.setWindowHandler(windowNumber, std::move(hooks.event));
+void installToolWindow(AppContext& context, int windowNumber, ToolWindowHooks hooks) {
+    if (hooks.event) context.dispatch().setWindowHandler(windowNumber, std::move(hooks.event));
     if (hooks.refresh) context.addRefreshListener(std::move(hooks.refresh));
 }
 

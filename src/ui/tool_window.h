@@ -5,22 +5,23 @@
 // show and hide events reach the dispatcher's handler of that number.
 //
 // Every tool window is bound to the running editor through
-// installToolWindow(): the commands that open it, its window events and what
-// it does when the view changes.
+// installToolWindow(): its window events and what it does when the view
+// changes. The command that opens it is a function of its folder, named by
+// the command's row (app/command_table_qt.cpp); what the window keeps
+// between openings is context.kept<T>().
 //
 //     class HistogramWindow final : public ToolWindow {
 //     public:
 //         explicit HistogramWindow(AppContext& c) : ToolWindow(c, kWindowHistogram) { ... }
 //     };
-//     installToolWindow(context, kWindowHistogram, {{kCmdHistogram, "histogram"}},
-//                       {.open = [tool] { tool->toggle(); }, .event = ..., .refresh = ...});
+//     void toggleHistogramWindow(AppContext& context, int) { context.kept<HistogramTool>()->toggle(); }
+//     installToolWindow(context, kWindowHistogram, {.event = ..., .refresh = ...});
 
 #include <QColor>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
-#include <initializer_list>
 
 #include "app/dispatch.h"
 
@@ -28,25 +29,16 @@ namespace tarnel {
 
 class AppContext;
 
-// A command that opens (or toggles) a tool window, and its name in the
-// dispatcher.
-struct ToolCommand {
-    int id;
-    const char* name;
-};
-
-// What a tool window does on its commands, on its own window events (the
-// close box, Show) and after every view redraw, selection change and nudge.
-// Any of them may be empty.
+// What a tool window does on its own window events (the close box, Show)
+// and after every view redraw, selection change and nudge. Either may be
+// empty.
 struct ToolWindowHooks {
-    std::function<void()> open = {};
     std::function<void(WindowEvent)> event = {};
     std::function<void()> refresh = {};
 };
 
-// Binds the commands, the window number's events and the refresh to context.
-void installToolWindow(AppContext& context, int windowNumber, std::initializer_list<ToolCommand> commands,
-                       ToolWindowHooks hooks);
+// Binds the window number's events and the refresh to context.
+void installToolWindow(AppContext& context, int windowNumber, ToolWindowHooks hooks);
 
 // A control's place in its window's client area, in pixels.
 struct ControlBox {

@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <set>
 #include <utility>
 
 #include "app/app_context_qt.h"
@@ -338,6 +339,14 @@ void MainWindowTest::everyCommandHasAHandler() {
         const bool unused =
             id == kCmdPlaceFloating || id == 36 || id == 37 || (id >= kCmdFloatRotateRight && id <= kCmdFloatFlip);
         QVERIFY2(d.hasHandler(id) == !unused, qPrintable(QString::number(id)));
+    }
+    // One row per command; a row without a handler is only a key the
+    // floating-section placement reads.
+    std::set<int> ids;
+    for (const CommandRow& row : commandRows()) {
+        QVERIFY2(ids.insert(row.id).second, qPrintable(QString::number(row.id)));
+        if (!row.handler)
+            QVERIFY2(!row.menuText && !row.popupText && !row.toolTip, qPrintable(QString::number(row.id)));
     }
     MainWindow& window = m_context->window();
     QList<QAction*> actions = window.toolBar()->actions();

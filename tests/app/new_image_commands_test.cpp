@@ -1,4 +1,4 @@
-#include "app/new_image_commands.h"
+#include "io/new_image_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/image_commands.h"
+#include "quantize/count_colors_command.h"
 
 #include <optional>
 #include <string>

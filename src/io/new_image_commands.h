@@ -1,9 +1,9 @@
 #pragma once
 // New image (command 17, after its dialog's OK), Paste as new image (15) and
-// Copy (13) on the Workspace, free of any window system. They stay beside
-// the Platform they wait and read the clipboard through; the pixels are
-// io's (io/new_image.h, io/clipboard_image.h). The dialog
-// and the copy notice are the Qt layer's (io/new_image_dialog.h,
+// Copy (13) on the Workspace, free of any window system, beside their
+// pixels (io/new_image.h, io/clipboard_image.h); they wait and read the
+// clipboard through the Platform (document/platform.h). The dialog and the
+// copy notice are the Qt layer's (io/new_image_dialog.h,
 // app/clipboard_commands_qt.h).
 //
 // New image and Paste as new image make the image the working image and the

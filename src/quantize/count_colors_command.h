@@ -9,8 +9,9 @@
 // colors"). Returns the count shown, or -1 when nothing was shown (no
 // working image, or the user stopped the counting).
 //
-// The other image commands live beside their pixels: transform/
-// transform_commands.h and effects/effect_commands.h.
+// The counting is quantize/color_count.h's; the other image commands live
+// beside their pixels too: transform/transform_commands.h and
+// effects/effect_commands.h.
 
 #include "document/platform.h"
 #include "document/workspace.h"

@@ -1,4 +1,4 @@
-#include "app/new_image_commands.h"
+#include "io/new_image_commands.h"
 
 #include <string>
 
@@ -6,7 +6,7 @@
 #include "document/slots.h"
 #include "io/clipboard_image.h"
 #include "io/file_names.h"
-#include "tools/resize.h"
+#include "transform/resize.h"
 
 namespace tarnel {
 

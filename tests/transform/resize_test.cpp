@@ -1,4 +1,4 @@
-#include "tools/resize.h"
+#include "transform/resize.h"
 
 #include <gtest/gtest.h>
 
