@@ -57,12 +57,10 @@ DecodeResult roundTrip(const Image& image, ImageFormat format, int setting = kDe
     return decodeImage(encoded.bytes);
 }
 
-// A one-row 16-bit PNG of the given colour type whose samples are written
-// big-endian as they are given.
-std::vector<std::uint8_t> png16(int colorType, const std::vector<std::uint16_t>& samples, int channels) {
-    std::vector<std::uint8_t> out;
+// A libpng writer that appends the file to out.
+png_structp pngWriterInto(std::vector<std::uint8_t>& out, png_infop& info) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
+    info = png_create_info_struct(png);
     png_set_write_fn(
         png, &out,
         [](png_structp p, png_bytep data, png_size_t n) {
@@ -70,6 +68,15 @@ std::vector<std::uint8_t> png16(int colorType, const std::vector<std::uint16_t>&
             bytes->insert(bytes->end(), data, data + n);
         },
         nullptr);
+    return png;
+}
+
+// A one-row 16-bit PNG of the given colour type whose samples are written
+// big-endian as they are given.
+std::vector<std::uint8_t> png16(int colorType, const std::vector<std::uint16_t>& samples, int channels) {
+    std::vector<std::uint8_t> out;
+    png_infop info = nullptr;
+    png_structp png = pngWriterInto(out, info);
     const auto width = static_cast<png_uint_32>(samples.size() / static_cast<std::size_t>(channels));
     png_set_IHDR(png, info, width, 1, 16, colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -114,15 +121,8 @@ TEST(RoundTrip, SixteenBitPngSamplesAreScaled) {
 // image (24-bit) as an interlaced RGB PNG, written by libpng.
 std::vector<std::uint8_t> interlacedPng(const Image& image) {
     std::vector<std::uint8_t> out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_set_write_fn(
-        png, &out,
-        [](png_structp p, png_bytep data, png_size_t n) {
-            auto* bytes = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(p));
-            bytes->insert(bytes->end(), data, data + n);
-        },
-        nullptr);
+    png_infop info = nullptr;
+    png_structp png = pngWriterInto(out, info);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width()), static_cast<png_uint_32>(image.height()), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
