@@ -54,6 +54,70 @@ std::string QtWorkRunner::statusText(const char* what, int percent, bool stoppin
     return text;
 }
 
+// The work on its own thread: its progress, what it threw, and the loop the
+// user-interface thread runs while it waits (woken through the queue).
+class WorkThread {
+public:
+    explicit WorkThread(const std::function<void()>& work)
+        : m_thread([this, &work] {
+              t_onWorkThread = true;
+              {
+                  const ProgressScope scope(m_progress);
+                  try {
+                      work();
+                  } catch (...) {
+                      m_error = std::current_exception();
+                  }
+              }
+              {
+                  const std::lock_guard<std::mutex> hold(m_lock);
+                  m_done = true;
+              }
+              m_ended.notify_all();
+              QMetaObject::invokeMethod(
+                  &m_loop, [this] { m_loop.quit(); }, Qt::QueuedConnection);
+          }) {}
+
+    ~WorkThread() {
+        if (m_thread.joinable()) m_thread.join();
+        // A quit still queued for the loop must not reach it once it is gone.
+        QCoreApplication::removePostedEvents(&m_loop);
+    }
+    WorkThread(const WorkThread&) = delete;
+    WorkThread& operator=(const WorkThread&) = delete;
+
+    Progress& progress() { return m_progress; }
+    // Waits up to ms for the end; true when the work has ended.
+    bool waitFor(int ms) {
+        std::unique_lock<std::mutex> hold(m_lock);
+        return m_ended.wait_for(hold, std::chrono::milliseconds(ms), [this] { return m_done; });
+    }
+    // Runs the event loop until the work ends.
+    void loopUntilEnded() {
+        if (!waitFor(0)) m_loop.exec();
+    }
+    // After the end: false when the work was stopped; anything else it threw
+    // is thrown again.
+    bool finished() {
+        m_thread.join();
+        if (!m_error) return true;
+        try {
+            std::rethrow_exception(m_error);
+        } catch (const WorkCancelled&) {
+            return false;
+        }
+    }
+
+private:
+    Progress m_progress;
+    std::exception_ptr m_error;
+    std::mutex m_lock;
+    std::condition_variable m_ended;
+    bool m_done = false;
+    QEventLoop m_loop;
+    std::thread m_thread;  // last: it starts once everything above exists
+};
+
 bool QtWorkRunner::run(const char* what, const std::function<void()>& work) {
     if (t_onWorkThread) {
         work();  // within the running work and its progress
@@ -62,81 +126,40 @@ bool QtWorkRunner::run(const char* what, const std::function<void()>& work) {
     // An event handled while work runs (a timer's) may not start more: it
     // is refused as if it had been stopped, so nothing changes.
     if (m_running) return false;
+    WorkThread thread(work);
+    if (!thread.waitFor(kQuietMs)) showWhileRunning(what, thread);
+    const bool finished = thread.finished();
+    passOnClose();
+    return finished;
+}
 
-    Progress progress;
-    std::exception_ptr error;
-    std::mutex lock;
-    std::condition_variable ended;
-    bool done = false;
-    QEventLoop loop;
-    std::thread worker([&] {
-        t_onWorkThread = true;
-        {
-            const ProgressScope scope(progress);
-            try {
-                work();
-            } catch (...) {
-                error = std::current_exception();
-            }
-        }
-        {
-            const std::lock_guard<std::mutex> hold(lock);
-            done = true;
-        }
-        ended.notify_all();
-        // The loop is woken through the queue; it is gone if the work ended
-        // before the loop was needed (the queued call then does nothing).
-        QMetaObject::invokeMethod(
-            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+void QtWorkRunner::showWhileRunning(const char* what, WorkThread& thread) {
+    Progress& progress = thread.progress();
+    m_running = true;
+    m_progress = &progress;
+    qApp->installEventFilter(this);
+    QTimer refresh;
+    const auto show = [&] {
+        if (m_show) m_show(statusText(what, progress.percent(), progress.cancelled()));
+    };
+    QObject::connect(&refresh, &QTimer::timeout, show);
+    show();
+    refresh.start(kRefreshMs);
+    thread.loopUntilEnded();
+    refresh.stop();
+    qApp->removeEventFilter(this);
+    m_progress = nullptr;
+    m_running = false;
+    if (m_show) m_show(std::string());
+}
+
+void QtWorkRunner::passOnClose() {
+    if (!m_closeAsked) return;
+    QPointer<QWidget> window = m_closeAsked;
+    m_closeAsked = nullptr;
+    QTimer::singleShot(0, window, [window] {
+        if (window) window->close();
     });
-
-    bool quick = false;
-    {
-        std::unique_lock<std::mutex> hold(lock);
-        quick = ended.wait_for(hold, std::chrono::milliseconds(kQuietMs), [&] { return done; });
-    }
-    if (!quick) {
-        m_running = true;
-        m_progress = &progress;
-        qApp->installEventFilter(this);
-        QTimer refresh;
-        const auto show = [&] {
-            if (m_show) m_show(statusText(what, progress.percent(), progress.cancelled()));
-        };
-        QObject::connect(&refresh, &QTimer::timeout, show);
-        show();
-        refresh.start(kRefreshMs);
-        bool finished = false;
-        {
-            const std::lock_guard<std::mutex> hold(lock);
-            finished = done;
-        }
-        if (!finished) loop.exec();
-        refresh.stop();
-        qApp->removeEventFilter(this);
-        m_progress = nullptr;
-        m_running = false;
-        if (m_show) m_show(std::string());
-    }
-    worker.join();
-    // A quit still queued for the loop must not reach it once it is gone.
-    QCoreApplication::removePostedEvents(&loop);
-
-    if (m_closeAsked) {
-        QPointer<QWidget> window = m_closeAsked;
-        m_closeAsked = nullptr;
-        QTimer::singleShot(0, window, [window] {
-            if (window) window->close();
-        });
-    }
-    if (error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const WorkCancelled&) {
-            return false;
-        }
-    }
-    return true;
 }
 
 bool QtWorkRunner::eventFilter(QObject* watched, QEvent* event) {

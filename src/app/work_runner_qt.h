@@ -24,6 +24,8 @@ class QEventLoop;
 
 namespace tarnel {
 
+class WorkThread;
+
 class QtWorkRunner final : public QObject, public WorkRunner {
 public:
     // Below this the work is waited for without a live window.
@@ -45,6 +47,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showWhileRunning(const char* what, WorkThread& thread);
+    // A close box pressed during the work reaches its window now.
+    void passOnClose();
+
     std::function<void(const std::string&)> m_show;
     bool m_running = false;
     Progress* m_progress = nullptr;
