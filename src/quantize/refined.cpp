@@ -1019,6 +1019,184 @@ void diffuse(const Image& image, const Rect& r, int top, int bottom, const std::
     }
 }
 
+// The error filter of the refinement: the autocorrelation a of the 7-tap
+// Gaussian of sigma 1 (13 taps, a[R] the weight of a pixel with itself),
+// and a[dy] a[dx] over the square of reach R.
+struct ErrorFilter {
+    static constexpr int R = 3;
+    float a[2 * R + 1] = {};
+    float a0 = 0;
+    // How much each pixel's own error counts beside the blurred error: it
+    // keeps the dither from scattering colours far from the pixel's own,
+    // which the blur would average but the eye sees up close.
+    float pixelWeight = 0;
+    std::vector<float> square;
+};
+
+ErrorFilter errorFilter() {
+    constexpr int R = ErrorFilter::R;
+    ErrorFilter filter;
+    float g[7];
+    float sum = 0;
+    for (int i = -3; i <= 3; ++i) sum += g[i + 3] = std::exp(-static_cast<float>(i * i) / 2.0f);
+    for (float& v : g) v /= sum;
+    for (int d = -R; d <= R; ++d)
+        for (int i = 0; i < 7; ++i) {
+            const int j = i + d;
+            if (j >= 0 && j < 7) filter.a[d + R] += g[i] * g[j];
+        }
+    filter.a0 = filter.a[R] * filter.a[R];
+    filter.pixelWeight = 1.25f * filter.a0;
+    filter.square.resize(static_cast<std::size_t>((2 * R + 1) * (2 * R + 1)));
+    for (int dy = -R; dy <= R; ++dy)
+        for (int dx = -R; dx <= R; ++dx)
+            filter.square[static_cast<std::size_t>((dy + R) * (2 * R + 1) + dx + R)] =
+                filter.a[dy + R] * filter.a[dx + R];
+    return filter;
+}
+
+// Per entry and neighbour: the neighbour, the step to it and its cost
+// (a0 + pixel weight) |step|^2.
+struct Move {
+    Point step;
+    float cost;
+    std::uint32_t to;
+};
+
+// Each entry's m nearest others, m per entry.
+std::vector<Move> nearestMoves(const std::vector<Point>& entries, std::size_t m, float weight) {
+    const std::size_t n = entries.size();
+    std::vector<Move> near(n * m);
+    for (std::size_t e = 0; e < n; ++e) {
+        std::vector<std::pair<float, std::size_t>> by;
+        for (std::size_t f = 0; f < n; ++f)
+            if (f != e) by.emplace_back(distance(entries[e], entries[f]), f);
+        std::partial_sort(by.begin(), by.begin() + static_cast<std::ptrdiff_t>(m), by.end());
+        for (std::size_t i = 0; i < m; ++i) {
+            Move& move = near[e * m + i];
+            move.to = static_cast<std::uint32_t>(by[i].second);
+            for (std::size_t k = 0; k < kChannels; ++k) move.step[k] = entries[move.to][k] - entries[e][k];
+            move.cost = weight * by[i].first;
+        }
+    }
+    return near;
+}
+
+// The rows (of the area) a band refines, top..bottom, and those its filter
+// reads, from..to.
+struct BandRows {
+    int top, bottom, from, to;
+};
+
+// The error of the choices so far, rows from..to.
+std::vector<Point> bandError(const Image& image, const Rect& r, const std::vector<Point>& entries, const Space& space,
+                             const std::uint8_t* chosen, const BandRows& band) {
+    const int w = r.width();
+    std::vector<Point> err(static_cast<std::size_t>(band.to - band.from + 1) * static_cast<std::size_t>(w));
+    for (int y = band.from; y <= band.to; ++y) {
+        const Color* src = image.row(r.top + y) + r.left;
+        for (int x = 0; x < w; ++x) {
+            const Point p = space.point(src[x]);
+            const Point& e = entries[chosen[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                                            static_cast<std::size_t>(x)]];
+            Point& t = err[static_cast<std::size_t>(y - band.from) * static_cast<std::size_t>(w) +
+                           static_cast<std::size_t>(x)];
+            for (std::size_t k = 0; k < kChannels; ++k) t[k] = e[k] - p[k];
+        }
+    }
+    return err;
+}
+
+// The error filtered: across, then down into the rows top..bottom.
+std::vector<Point> filteredError(const std::vector<Point>& err, int w, const BandRows& band,
+                                 const ErrorFilter& filter) {
+    constexpr int R = ErrorFilter::R;
+    const int rows = band.to - band.from + 1;
+    std::vector<Point> across(err.size());
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < w; ++x) {
+            Point s{};
+            for (int d = -R; d <= R; ++d) {
+                const int xx = x + d;
+                if (xx < 0 || xx >= w) continue;
+                const Point& e =
+                    err[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(xx)];
+                for (std::size_t k = 0; k < kChannels; ++k) s[k] += filter.a[d + R] * e[k];
+            }
+            across[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = s;
+        }
+    std::vector<Point> filtered(static_cast<std::size_t>(band.bottom - band.top + 1) * static_cast<std::size_t>(w));
+    for (int y = band.top; y <= band.bottom; ++y)
+        for (int x = 0; x < w; ++x) {
+            Point s{};
+            for (int d = -R; d <= R; ++d) {
+                const int yy = y + d;
+                if (yy < band.from || yy > band.to) continue;
+                const Point& e = across[static_cast<std::size_t>(yy - band.from) * static_cast<std::size_t>(w) +
+                                        static_cast<std::size_t>(x)];
+                for (std::size_t k = 0; k < kChannels; ++k) s[k] += filter.a[d + R] * e[k];
+            }
+            filtered[static_cast<std::size_t>(y - band.top) * static_cast<std::size_t>(w) +
+                     static_cast<std::size_t>(x)] = s;
+        }
+    return filtered;
+}
+
+// The passes over one band: each pixel takes the move that lowers the error
+// most, and the error and its filtered image follow. One function so that
+// the per-pixel loop stays whole.
+void refineBand(const BandRows& band, int w, const ErrorFilter& filter, const std::vector<Move>& near, std::size_t m,
+                int passes, std::vector<Point>& err, std::vector<Point>& filtered, std::uint8_t* chosen) {
+    constexpr int R = ErrorFilter::R;
+    const int top = band.top, bottom = band.bottom, from = band.from;
+    const float pixelWeight = filter.pixelWeight;
+    for (int pass = 0; pass < passes; ++pass) {
+        bool changed = false;
+        for (int y = top; y <= bottom; ++y) {
+            checkCancelled();
+            for (int x = 0; x < w; ++x) {
+                const std::size_t at =
+                    static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+                const std::uint8_t current = chosen[at];
+                const Point& f = filtered[static_cast<std::size_t>(y - top) * static_cast<std::size_t>(w) +
+                                          static_cast<std::size_t>(x)];
+                float bestGain = 0;
+                int best = -1;
+                const Move* moves = near.data() + current * m;
+                Point& own =
+                    err[static_cast<std::size_t>(y - from) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
+                Point pull;
+                for (std::size_t k = 0; k < kChannels; ++k) pull[k] = f[k] + pixelWeight * own[k];
+                for (std::size_t i = 0; i < m; ++i) {
+                    const Move& move = moves[i];
+                    float dot = 0;
+                    for (std::size_t k = 0; k < kChannels; ++k) dot += move.step[k] * pull[k];
+                    const float change = 2 * dot + move.cost;
+                    if (change < bestGain) {
+                        bestGain = change;
+                        best = static_cast<int>(i);
+                    }
+                }
+                if (best < 0) continue;
+                changed = true;
+                chosen[at] = static_cast<std::uint8_t>(moves[best].to);
+                const Point dc = moves[best].step;
+                for (std::size_t k = 0; k < kChannels; ++k) own[k] += dc[k];
+                const int x0 = std::max(0, x - R), x1 = std::min(w - 1, x + R);
+                for (int yy = std::max(top, y - R); yy <= std::min(bottom, y + R); ++yy) {
+                    Point* frow = filtered.data() + static_cast<std::size_t>(yy - top) * static_cast<std::size_t>(w);
+                    const float* weights = filter.square.data() + static_cast<std::size_t>(yy - y + R) * (2 * R + 1);
+                    for (int xx = x0; xx <= x1; ++xx) {
+                        const float wgt = weights[xx - x + R];
+                        for (std::size_t k = 0; k < kChannels; ++k) frow[xx][k] += wgt * dc[k];
+                    }
+                }
+            }
+        }
+        if (!changed) break;
+    }
+}
+
 // Refines a dither by search: the eye is modelled as a Gaussian blur of
 // sigma 1 pixel, and each pixel in turn takes the one of its entry's nearest
 // entries that lowers the blurred error, plus a share of the pixel's own
@@ -1031,54 +1209,12 @@ void diffuse(const Image& image, const Rect& r, int top, int bottom, const std::
 // threads.
 void refineDither(const Image& image, const Rect& r, const std::vector<Point>& entries, const Space& space,
                   const std::uint8_t* first, std::uint8_t* final, int passes) {
+    constexpr int R = ErrorFilter::R;
     const int w = r.width(), h = r.height();
-    const std::size_t n = entries.size();
-    // The error filter: the autocorrelation of the 7-tap Gaussian, 13 taps.
-    float g[7];
-    {
-        float sum = 0;
-        for (int i = -3; i <= 3; ++i) sum += g[i + 3] = std::exp(-static_cast<float>(i * i) / 2.0f);
-        for (float& v : g) v /= sum;
-    }
-    constexpr int R = 3;
-    float a[2 * R + 1] = {};
-    for (int d = -R; d <= R; ++d)
-        for (int i = 0; i < 7; ++i) {
-            const int j = i + d;
-            if (j >= 0 && j < 7) a[d + R] += g[i] * g[j];
-        }
-    const float a0 = a[R] * a[R];
-    // How much each pixel's own error counts beside the blurred error: it
-    // keeps the dither from scattering colours far from the pixel's own,
-    // which the blur would average but the eye sees up close.
-    const float kPixelWeight = 1.25f * a0;
-    std::vector<float> square(static_cast<std::size_t>((2 * R + 1) * (2 * R + 1)));
-    for (int dy = -R; dy <= R; ++dy)
-        for (int dx = -R; dx <= R; ++dx)
-            square[static_cast<std::size_t>((dy + R) * (2 * R + 1) + dx + R)] = a[dy + R] * a[dx + R];
-    // Each entry's nearest others.
+    const ErrorFilter filter = errorFilter();
     constexpr std::size_t kCandidates = 10;
-    const std::size_t m = std::min(kCandidates, n - 1);
-    // Per entry and neighbour: the neighbour, the step to it and its cost
-    // a0 |step|^2 (a0 the filter's weight of a pixel with itself).
-    struct Move {
-        Point step;
-        float cost;
-        std::uint32_t to;
-    };
-    std::vector<Move> near(n * m);
-    for (std::size_t e = 0; e < n; ++e) {
-        std::vector<std::pair<float, std::size_t>> by;
-        for (std::size_t f = 0; f < n; ++f)
-            if (f != e) by.emplace_back(distance(entries[e], entries[f]), f);
-        std::partial_sort(by.begin(), by.begin() + static_cast<std::ptrdiff_t>(m), by.end());
-        for (std::size_t i = 0; i < m; ++i) {
-            Move& move = near[e * m + i];
-            move.to = static_cast<std::uint32_t>(by[i].second);
-            for (std::size_t k = 0; k < kChannels; ++k) move.step[k] = entries[move.to][k] - entries[e][k];
-            move.cost = (a0 + kPixelWeight) * by[i].first;
-        }
-    }
+    const std::size_t m = std::min(kCandidates, entries.size() - 1);
+    const std::vector<Move> near = nearestMoves(entries, m, filter.a0 + filter.pixelWeight);
     constexpr int kBand = 64;
     const int bands = (h + kBand - 1) / kBand;
     std::copy(first, first + static_cast<std::size_t>(w) * static_cast<std::size_t>(h), final);
@@ -1090,97 +1226,14 @@ void refineDither(const Image& image, const Rect& r, const std::vector<Point>& e
             // An odd band also takes the R rows of each even neighbour next
             // to it, so that the rows along a seam are chosen together.
             const int band = 2 * task + parity, reach = parity * R;
-            const int top = std::max(0, band * kBand - reach);
-            const int bottom = std::min(h, band * kBand + kBand + reach) - 1;
-            const int from = std::max(0, top - R), to = std::min(h - 1, bottom + R);
-            const int rows = to - from + 1, bandRows = bottom - top + 1;
-            // The error of the choices so far over the band and its margins.
-            std::vector<Point> err(static_cast<std::size_t>(rows) * static_cast<std::size_t>(w));
-            for (int y = from; y <= to; ++y) {
-                const Color* src = image.row(r.top + y) + r.left;
-                for (int x = 0; x < w; ++x) {
-                    const Point p = space.point(src[x]);
-                    const Point& e = entries[final[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
-                                                   static_cast<std::size_t>(x)]];
-                    Point& t = err[static_cast<std::size_t>(y - from) * static_cast<std::size_t>(w) +
-                                   static_cast<std::size_t>(x)];
-                    for (std::size_t k = 0; k < kChannels; ++k) t[k] = e[k] - p[k];
-                }
-            }
-            // Filtered: across, then down into the band's rows.
-            std::vector<Point> across(err.size());
-            for (int y = 0; y < rows; ++y)
-                for (int x = 0; x < w; ++x) {
-                    Point s{};
-                    for (int d = -R; d <= R; ++d) {
-                        const int xx = x + d;
-                        if (xx < 0 || xx >= w) continue;
-                        const Point& e = err[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
-                                             static_cast<std::size_t>(xx)];
-                        for (std::size_t k = 0; k < kChannels; ++k) s[k] += a[d + R] * e[k];
-                    }
-                    across[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = s;
-                }
-            std::vector<Point> filtered(static_cast<std::size_t>(bandRows) * static_cast<std::size_t>(w));
-            for (int y = top; y <= bottom; ++y)
-                for (int x = 0; x < w; ++x) {
-                    Point s{};
-                    for (int d = -R; d <= R; ++d) {
-                        const int yy = y + d;
-                        if (yy < from || yy > to) continue;
-                        const Point& e = across[static_cast<std::size_t>(yy - from) * static_cast<std::size_t>(w) +
-                                                static_cast<std::size_t>(x)];
-                        for (std::size_t k = 0; k < kChannels; ++k) s[k] += a[d + R] * e[k];
-                    }
-                    filtered[static_cast<std::size_t>(y - top) * static_cast<std::size_t>(w) +
-                             static_cast<std::size_t>(x)] = s;
-                }
-            for (int pass = 0; pass < passes; ++pass) {
-                bool changed = false;
-                for (int y = top; y <= bottom; ++y) {
-                    checkCancelled();
-                    for (int x = 0; x < w; ++x) {
-                        const std::size_t at =
-                            static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
-                        const std::uint8_t current = final[at];
-                        const Point& f = filtered[static_cast<std::size_t>(y - top) * static_cast<std::size_t>(w) +
-                                                  static_cast<std::size_t>(x)];
-                        float bestGain = 0;
-                        int best = -1;
-                        const Move* moves = near.data() + current * m;
-                        Point& own = err[static_cast<std::size_t>(y - from) * static_cast<std::size_t>(w) +
-                                         static_cast<std::size_t>(x)];
-                        Point pull;
-                        for (std::size_t k = 0; k < kChannels; ++k) pull[k] = f[k] + kPixelWeight * own[k];
-                        for (std::size_t i = 0; i < m; ++i) {
-                            const Move& move = moves[i];
-                            float dot = 0;
-                            for (std::size_t k = 0; k < kChannels; ++k) dot += move.step[k] * pull[k];
-                            const float change = 2 * dot + move.cost;
-                            if (change < bestGain) {
-                                bestGain = change;
-                                best = static_cast<int>(i);
-                            }
-                        }
-                        if (best < 0) continue;
-                        changed = true;
-                        final[at] = static_cast<std::uint8_t>(moves[best].to);
-                        const Point dc = moves[best].step;
-                        for (std::size_t k = 0; k < kChannels; ++k) own[k] += dc[k];
-                        const int x0 = std::max(0, x - R), x1 = std::min(w - 1, x + R);
-                        for (int yy = std::max(top, y - R); yy <= std::min(bottom, y + R); ++yy) {
-                            Point* frow =
-                                filtered.data() + static_cast<std::size_t>(yy - top) * static_cast<std::size_t>(w);
-                            const float* weights = square.data() + static_cast<std::size_t>(yy - y + R) * (2 * R + 1);
-                            for (int xx = x0; xx <= x1; ++xx) {
-                                const float wgt = weights[xx - x + R];
-                                for (std::size_t k = 0; k < kChannels; ++k) frow[xx][k] += wgt * dc[k];
-                            }
-                        }
-                    }
-                }
-                if (!changed) break;
-            }
+            BandRows rows;
+            rows.top = std::max(0, band * kBand - reach);
+            rows.bottom = std::min(h, band * kBand + kBand + reach) - 1;
+            rows.from = std::max(0, rows.top - R);
+            rows.to = std::min(h - 1, rows.bottom + R);
+            std::vector<Point> err = bandError(image, r, entries, space, final, rows);
+            std::vector<Point> filtered = filteredError(err, w, rows, filter);
+            refineBand(rows, w, filter, near, m, passes, err, filtered, final);
             bandsDone.add(1);
         });
 }
