@@ -944,29 +944,48 @@ inline Color colorAt(Point& m, const Space& space) {
     return rgba(channel(q[0]), channel(q[1]), channel(q[2]), static_cast<int>(a + 0.5f));
 }
 
+// The rows a diffusion keeps: the errors carried into this row and the
+// next, and the points of the rows above, here and below.
+struct DiffusionRows {
+    std::vector<Point> errors[2];
+    std::vector<Point> points[3];
+
+    explicit DiffusionRows(int w) {
+        for (auto& v : errors) v.assign(static_cast<std::size_t>(w + 4), Point{});
+        for (auto& v : points) v.resize(static_cast<std::size_t>(w));
+    }
+    // Moves down a row; the row below is then to be read into points[2].
+    void advance() {
+        std::swap(errors[0], errors[1]);
+        std::fill(errors[1].begin(), errors[1].end(), Point{});
+        std::swap(points[0], points[1]);
+        std::swap(points[1], points[2]);
+    }
+};
+
+// The points of row y of the area r.
+void readPoints(const Image& image, const Rect& r, int y, const Space& space, std::vector<Point>& out) {
+    const Color* row = image.row(y) + r.left;
+    for (int x = 0; x < r.width(); ++x) out[static_cast<std::size_t>(x)] = space.point(row[x]);
+}
+
 // Serpentine error diffusion (7, 3, 5, 1 sixteenths) in the search space.
 // Rows top..bottom of the area r, which the error does not leave; chosen
-// holds an entry per pixel of r.
+// holds an entry per pixel of r. The loop over a row's pixels stays in one
+// function, the hot path of the dither.
 void diffuse(const Image& image, const Rect& r, int top, int bottom, const std::vector<Point>& entries,
              const Space& space, CellSearch& search, std::uint8_t* chosen, WorkCounter& rowsDone) {
     const DitherShape shape;
     const int w = r.width();
-    std::vector<Point> rows[2];  // the errors for this row and the next
-    for (auto& v : rows) v.assign(static_cast<std::size_t>(w + 4), Point{});
-    // The points of the rows above, here and below.
-    std::vector<Point> points[3];
-    for (auto& v : points) v.resize(static_cast<std::size_t>(w));
-    const auto pointsOf = [&](int y, std::vector<Point>& out) {
-        const Color* row = image.row(y) + r.left;
-        for (int x = 0; x < w; ++x) out[static_cast<std::size_t>(x)] = space.point(row[x]);
-    };
-    pointsOf(std::max(r.top, top - 1), points[0]);
-    pointsOf(top, points[1]);
+    DiffusionRows rows(w);
+    std::vector<Point>* points = rows.points;
+    readPoints(image, r, std::max(r.top, top - 1), space, points[0]);
+    readPoints(image, r, top, space, points[1]);
     for (int y = top; y <= bottom; ++y) {
         const Color* here = image.row(y) + r.left;
         const Color* above = image.row(std::max(r.top, y - 1)) + r.left;
         const Color* below = image.row(std::min(r.bottom, y + 1)) + r.left;
-        pointsOf(std::min(r.bottom, y + 1), points[2]);
+        readPoints(image, r, std::min(r.bottom, y + 1), space, points[2]);
         const bool forward = ((y - r.top) & 1) == 0;
         const int step = forward ? 1 : -1;
         for (int i = 0; i < w; ++i) {
@@ -987,7 +1006,7 @@ void diffuse(const Image& image, const Rect& r, int top, int bottom, const std::
             if (x > 0) look(here[x - 1], points[1][at - 1]);
             if (x < w - 1) look(here[x + 1], points[1][at + 1]);
 
-            Point& incoming = rows[0][static_cast<std::size_t>(x + 2)];
+            Point& incoming = rows.errors[0][static_cast<std::size_t>(x + 2)];
             Point q = p;
             if (!flat)
                 for (std::size_t k = 0; k < kChannels; ++k) q[k] += std::clamp(incoming[k], -shape.limit, shape.limit);
@@ -1006,15 +1025,12 @@ void diffuse(const Image& image, const Rect& r, int top, int bottom, const std::
                 Point& t = target[static_cast<std::size_t>(x + 2 + dx * step)];
                 for (std::size_t k = 0; k < kChannels; ++k) t[k] += err[k] * weight;
             };
-            spread(rows[0], 1, 7.0f);
-            spread(rows[1], -1, 3.0f);
-            spread(rows[1], 0, 5.0f);
-            spread(rows[1], 1, 1.0f);
+            spread(rows.errors[0], 1, 7.0f);
+            spread(rows.errors[1], -1, 3.0f);
+            spread(rows.errors[1], 0, 5.0f);
+            spread(rows.errors[1], 1, 1.0f);
         }
-        std::swap(rows[0], rows[1]);
-        std::fill(rows[1].begin(), rows[1].end(), Point{});
-        std::swap(points[0], points[1]);
-        std::swap(points[1], points[2]);
+        rows.advance();
         rowsDone.add(1);
     }
 }
