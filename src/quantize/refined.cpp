@@ -1310,40 +1310,43 @@ Choice choosePalette(const Image& image, const Rect& r, int limit) {
     return choice;
 }
 
-void remapIn(Image& image, const Rect& r, const Palette& palette, bool dither, const Space& space) {
-    std::vector<Point> entries;
-    entries.reserve(palette.size());
-    for (const Color c : palette) entries.push_back(space.point(c));
-    // Alpha is mapped in an area with transparency; else every pixel keeps
-    // its top byte.
-    const auto output = [&](Color pixel, int entry) {
+// What a pixel becomes when it takes an entry: alpha is mapped in an area
+// with transparency; else every pixel keeps its top byte.
+struct EntryOutput {
+    const Palette& palette;
+    bool alpha;
+
+    Color operator()(Color pixel, int entry) const {
         const Color c = palette[static_cast<std::size_t>(entry)];
-        return space.alpha ? c : ((pixel & kAlphaMask) | (c & kColorMask));
-    };
-    if (!dither) {
-        WorkCounter rowsDone(r.height());
-        parallelRows(r.top, r.bottom, r.width(), [&](int top, int bottom) {
-            CellSearch search(entries, space);
-            for (int y = top; y <= bottom; ++y) {
-                Color* row = image.row(y);
-                for (int x = r.left; x <= r.right; ++x) row[x] = output(row[x], search.nearestPixel(row[x]));
-                rowsDone.add(1);
-            }
-        });
-        return;
+        return alpha ? c : ((pixel & kAlphaMask) | (c & kColorMask));
     }
-    const std::size_t count = static_cast<std::size_t>(r.width()) * static_cast<std::size_t>(r.height());
-    std::vector<std::uint8_t> first(count), final(count);
-    // The diffusion runs in bands of rows of a fixed height, each from no
-    // error, so that bands can run at once with the same result; the
-    // refinement evens out where they meet.
+};
+
+// Maps every pixel of r to its nearest entry.
+void remapNearest(Image& image, const Rect& r, const std::vector<Point>& entries, const Space& space,
+                  const EntryOutput& output) {
+    WorkCounter rowsDone(r.height());
+    parallelRows(r.top, r.bottom, r.width(), [&](int top, int bottom) {
+        CellSearch search(entries, space);
+        for (int y = top; y <= bottom; ++y) {
+            Color* row = image.row(y);
+            for (int x = r.left; x <= r.right; ++x) row[x] = output(row[x], search.nearestPixel(row[x]));
+            rowsDone.add(1);
+        }
+    });
+}
+
+// Diffuses the error over r into chosen, an entry per pixel. The diffusion
+// runs in bands of rows of a fixed height, each from no error, so that bands
+// can run at once with the same result; the refinement evens out where they
+// meet.
+void diffuseBands(const Image& image, const Rect& r, const std::vector<Point>& entries, const Space& space,
+                  std::uint8_t* chosen) {
     constexpr int kDiffusionBand = 128;
     const int bands = (r.height() + kDiffusionBand - 1) / kDiffusionBand;
+    const std::size_t count = static_cast<std::size_t>(r.width()) * static_cast<std::size_t>(r.height());
     std::mutex searchesLock;
     std::vector<std::unique_ptr<CellSearch>> searches;  // free ones; any gives the same answers
-    // The diffusion, the refinement and the output take about these shares
-    // of the time.
-    std::optional<ProgressScope> phase(std::in_place, 0, 0.3);
     WorkCounter rowsDiffused(r.height());
     runTasks(bands, static_cast<std::int64_t>(count), [&](int band) {
         std::unique_ptr<CellSearch> search;
@@ -1356,26 +1359,48 @@ void remapIn(Image& image, const Rect& r, const Palette& palette, bool dither, c
         }
         if (!search) search = std::make_unique<CellSearch>(entries, space);
         const int top = r.top + band * kDiffusionBand;
-        diffuse(image, r, top, std::min(r.bottom, top + kDiffusionBand - 1), entries, space, *search, first.data(),
+        diffuse(image, r, top, std::min(r.bottom, top + kDiffusionBand - 1), entries, space, *search, chosen,
                 rowsDiffused);
         const std::lock_guard<std::mutex> lock(searchesLock);
         searches.push_back(std::move(search));
     });
+}
+
+// Writes the chosen entries, one per pixel of r, into the image.
+void writeChosen(Image& image, const Rect& r, const std::uint8_t* chosen, const EntryOutput& output) {
+    WorkCounter rowsWritten(r.height());
+    parallelRows(r.top, r.bottom, r.width(), [&](int top, int bottom) {
+        for (int y = top; y <= bottom; ++y) {
+            Color* row = image.row(y);
+            const std::uint8_t* rowChosen =
+                chosen + static_cast<std::size_t>(y - r.top) * static_cast<std::size_t>(r.width());
+            for (int x = r.left; x <= r.right; ++x) row[x] = output(row[x], rowChosen[x - r.left]);
+            rowsWritten.add(1);
+        }
+    });
+}
+
+void remapIn(Image& image, const Rect& r, const Palette& palette, bool dither, const Space& space) {
+    std::vector<Point> entries;
+    entries.reserve(palette.size());
+    for (const Color c : palette) entries.push_back(space.point(c));
+    const EntryOutput output{palette, space.alpha};
+    if (!dither) {
+        remapNearest(image, r, entries, space, output);
+        return;
+    }
+    const std::size_t count = static_cast<std::size_t>(r.width()) * static_cast<std::size_t>(r.height());
+    std::vector<std::uint8_t> first(count), final(count);
+    // The diffusion, the refinement and the output take about these shares
+    // of the time.
+    std::optional<ProgressScope> phase(std::in_place, 0, 0.3);
+    diffuseBands(image, r, entries, space, first.data());
     phase.reset();
     phase.emplace(0.3, 0.9);
     refineDither(image, r, entries, space, first.data(), final.data(), kRefinePasses);
     phase.reset();
     phase.emplace(0.9, 1);
-    WorkCounter rowsWritten(r.height());
-    parallelRows(r.top, r.bottom, r.width(), [&](int top, int bottom) {
-        for (int y = top; y <= bottom; ++y) {
-            Color* row = image.row(y);
-            const std::uint8_t* chosen =
-                final.data() + static_cast<std::size_t>(y - r.top) * static_cast<std::size_t>(r.width());
-            for (int x = r.left; x <= r.right; ++x) row[x] = output(row[x], chosen[x - r.left]);
-            rowsWritten.add(1);
-        }
-    });
+    writeChosen(image, r, final.data(), output);
 }
 
 }  // namespace
