@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "core/progress.h"
@@ -276,6 +277,50 @@ Image convertSamples(const opj_image_t& image, const OutputGrid& grid, const Com
     return out;
 }
 
+// Sets up the session to decode from input; false when the library cannot.
+// Threads are used only where they repay starting them.
+bool startDecoder(Session& s, MemoryStream& input, bool boxed, const Jpeg2000Cost& cost) {
+    s.stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE);
+    s.codec = opj_create_decompress(boxed ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
+    if (!s.stream || !s.codec) return false;
+    opj_stream_set_user_data(s.stream, &input, nullptr);
+    opj_stream_set_user_data_length(s.stream, input.size);
+    opj_stream_set_read_function(s.stream, readMemory);
+    opj_stream_set_skip_function(s.stream, skipMemory);
+    opj_stream_set_seek_function(s.stream, seekMemory);
+    s.setHandlers();
+    opj_dparameters_t parameters;
+    opj_set_default_decoder_parameters(&parameters);
+    if (!opj_setup_decoder(s.codec, &parameters)) return false;
+    if (cost.pixels >= kThreadedPixels && cost.pixels >= kThreadedSamplesPerBlock * cost.codeBlocks)
+        useAllCores(s.codec);
+    return true;
+}
+
+// A stage of the library that failed, with what it said: data that ran out
+// is truncated, anything else corrupt.
+DecodeResult libraryFailure(const Session& s, const MemoryStream& input, const char* stage) {
+    return decodeFailure(input.pos >= input.size ? DecodeError::Truncated : DecodeError::Corrupt,
+                         std::string(stage) + (s.message.empty() ? "" : ": " + s.message));
+}
+
+// Whether the components and the size the header declares can be decoded.
+std::optional<DecodeResult> checkHeader(const opj_image_t& header, const DecodeLimits& limits) {
+    if (header.numcomps < 1 || header.numcomps > static_cast<OPJ_UINT32>(kMaxJpeg2000Components))
+        return decodeFailure(DecodeError::Corrupt,
+                             "unsupported number of components " + std::to_string(header.numcomps));
+    for (OPJ_UINT32 i = 0; i < header.numcomps; ++i) {
+        const opj_image_comp_t& c = header.comps[i];
+        if (c.dx == 0 || c.dy == 0 || c.prec < 1 || c.prec > 30)
+            return decodeFailure(DecodeError::Corrupt, "unsupported component layout");
+    }
+    const OutputGrid declared = outputGrid(header);
+    if (std::string why = checkImageSize(declared.width, declared.height, limits); !why.empty())
+        return decodeFailure(declared.width <= 0 || declared.height <= 0 ? DecodeError::Corrupt : DecodeError::TooLarge,
+                             why);
+    return std::nullopt;
+}
+
 }  // namespace
 
 DecodeResult decodeJpeg2000(std::span<const std::uint8_t> data, const DecodeLimits& limits) {
@@ -289,48 +334,16 @@ DecodeResult decodeJpeg2000(std::span<const std::uint8_t> data, const DecodeLimi
     QuietProgress decoding(0, 0.9);
     MemoryStream input{data.data(), data.size(), 0, &decoding};
     Session s;
-    s.stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE);
-    s.codec = opj_create_decompress(boxed ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
-    if (!s.stream || !s.codec) return decodeFailure(DecodeError::Corrupt, "OpenJPEG could not start");
-    opj_stream_set_user_data(s.stream, &input, nullptr);
-    opj_stream_set_user_data_length(s.stream, data.size());
-    opj_stream_set_read_function(s.stream, readMemory);
-    opj_stream_set_skip_function(s.stream, skipMemory);
-    opj_stream_set_seek_function(s.stream, seekMemory);
-    s.setHandlers();
-    opj_dparameters_t parameters;
-    opj_set_default_decoder_parameters(&parameters);
-    if (!opj_setup_decoder(s.codec, &parameters))
-        return decodeFailure(DecodeError::Corrupt, "OpenJPEG could not start");
-    if (cost.pixels >= kThreadedPixels && cost.pixels >= kThreadedSamplesPerBlock * cost.codeBlocks)
-        useAllCores(s.codec);
-
-    auto failure = [&s, &input](const char* stage) {
-        return decodeFailure(input.pos >= input.size ? DecodeError::Truncated : DecodeError::Corrupt,
-                             std::string(stage) + (s.message.empty() ? "" : ": " + s.message));
-    };
+    if (!startDecoder(s, input, boxed, cost)) return decodeFailure(DecodeError::Corrupt, "OpenJPEG could not start");
     if (!opj_read_header(s.stream, s.codec, &s.image) || !s.image) {
         decoding.throwIfStopped();
-        return failure("bad JPEG 2000 header");
+        return libraryFailure(s, input, "bad JPEG 2000 header");
     }
-
-    const opj_image_t& header = *s.image;
-    if (header.numcomps < 1 || header.numcomps > static_cast<OPJ_UINT32>(kMaxJpeg2000Components))
-        return decodeFailure(DecodeError::Corrupt,
-                             "unsupported number of components " + std::to_string(header.numcomps));
-    for (OPJ_UINT32 i = 0; i < header.numcomps; ++i) {
-        const opj_image_comp_t& c = header.comps[i];
-        if (c.dx == 0 || c.dy == 0 || c.prec < 1 || c.prec > 30)
-            return decodeFailure(DecodeError::Corrupt, "unsupported component layout");
-    }
-    const OutputGrid declared = outputGrid(header);
-    if (std::string why = checkImageSize(declared.width, declared.height, limits); !why.empty())
-        return decodeFailure(declared.width <= 0 || declared.height <= 0 ? DecodeError::Corrupt : DecodeError::TooLarge,
-                             why);
+    if (auto bad = checkHeader(*s.image, limits)) return std::move(*bad);
 
     const bool decoded = opj_decode(s.codec, s.stream, s.image) && opj_end_decompress(s.codec, s.stream);
     decoding.throwIfStopped();
-    if (!decoded) return failure("damaged JPEG 2000 data");
+    if (!decoded) return libraryFailure(s, input, "damaged JPEG 2000 data");
 
     const opj_image_t& image = *s.image;
     if (image.numcomps < 1) return decodeFailure(DecodeError::Corrupt, "inconsistent decoded image");
