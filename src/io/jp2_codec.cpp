@@ -400,6 +400,53 @@ void packTile(const Image& source, const Rect& r, int count, OPJ_BYTE* out) {
     }
 }
 
+// A w x h image of count 8-bit components (red, green, blue and with count
+// 4 alpha), without samples: the tiles bring them. Null when out of memory.
+opj_image_t* createTiledImage(int w, int h, int count) {
+    opj_image_cmptparm_t parms[4];
+    std::memset(parms, 0, sizeof parms);
+    for (int i = 0; i < count; ++i) {
+        parms[i].dx = parms[i].dy = 1;
+        parms[i].w = static_cast<OPJ_UINT32>(w);
+        parms[i].h = static_cast<OPJ_UINT32>(h);
+        parms[i].prec = 8;
+        parms[i].sgnd = 0;
+    }
+    opj_image_t* image = opj_image_tile_create(static_cast<OPJ_UINT32>(count), parms, OPJ_CLRSPC_SRGB);
+    if (!image) return nullptr;
+    image->x0 = image->y0 = 0;
+    image->x1 = static_cast<OPJ_UINT32>(w);
+    image->y1 = static_cast<OPJ_UINT32>(h);
+    if (count == 4) image->comps[3].alpha = 1;
+    return image;
+}
+
+// Hands the library each tile's samples, component after component, one
+// byte each; false when it fails. A stop is taken between tiles (a tile's
+// encoding cannot be stopped).
+bool writeTiles(const Session& s, const Image& source, int tileSide, int count) {
+    const int w = source.width(), h = source.height();
+    const int tilesX = (w + tileSide - 1) / tileSide;
+    const int tilesY = (h + tileSide - 1) / tileSide;
+    const int tiles = tilesX * tilesY;
+    std::vector<OPJ_BYTE> tile;
+    for (int ty = 0; ty < tilesY; ++ty) {
+        for (int tx = 0; tx < tilesX; ++tx) {
+            reportProgress(ty * tilesX + tx, tiles);
+            const int x0 = tx * tileSide, y0 = ty * tileSide;
+            const int tw = std::min(tileSide, w - x0), th = std::min(tileSide, h - y0);
+            const std::size_t plane = static_cast<std::size_t>(tw) * static_cast<std::size_t>(th);
+            tile.resize(plane * static_cast<std::size_t>(count));
+            packTile(source, Rect{x0, y0, x0 + tw - 1, y0 + th - 1}, count, tile.data());
+            if (!opj_write_tile(s.codec, static_cast<OPJ_UINT32>(ty * tilesX + tx), tile.data(),
+                                static_cast<OPJ_UINT32>(tile.size()), s.stream))
+                return false;
+        }
+    }
+    reportProgress(tiles, tiles);
+    return true;
+}
+
 }  // namespace
 
 std::string encodeJpeg2000(const Image& source, float rate, ByteSink& out) {
@@ -411,22 +458,9 @@ std::string encodeJpeg2000(const Image& source, float rate, ByteSink& out) {
     // a small image, else tiles of kEncodeTileSide.
     const bool tiled = w > kEncodeTileSide || h > kEncodeTileSide;
     const int tileSide = tiled ? kEncodeTileSide : std::max(w, h);
-    opj_image_cmptparm_t parms[4];
-    std::memset(parms, 0, sizeof parms);
-    for (int i = 0; i < count; ++i) {
-        parms[i].dx = parms[i].dy = 1;
-        parms[i].w = static_cast<OPJ_UINT32>(w);
-        parms[i].h = static_cast<OPJ_UINT32>(h);
-        parms[i].prec = 8;
-        parms[i].sgnd = 0;
-    }
     Session s;
-    s.image = opj_image_tile_create(static_cast<OPJ_UINT32>(count), parms, OPJ_CLRSPC_SRGB);
+    s.image = createTiledImage(w, h, count);
     if (!s.image) return "out of memory";
-    s.image->x0 = s.image->y0 = 0;
-    s.image->x1 = static_cast<OPJ_UINT32>(w);
-    s.image->y1 = static_cast<OPJ_UINT32>(h);
-    if (count == 4) s.image->comps[3].alpha = 1;
 
     opj_cparameters_t parameters = encoderParameters(w, h, rate, tiled ? tileSide : 0);
 
@@ -442,27 +476,7 @@ std::string encodeJpeg2000(const Image& source, float rate, ByteSink& out) {
     if (!opj_setup_encoder(s.codec, &parameters, s.image)) return failed();
     if (source.pixelCount() >= kThreadedPixels) useAllCores(s.codec);
     if (!opj_start_compress(s.codec, s.image, s.stream)) return failed();
-
-    // Each tile's samples, component after component, one byte each.
-    const int tilesX = (w + tileSide - 1) / tileSide;
-    const int tilesY = (h + tileSide - 1) / tileSide;
-    // A stop is taken between tiles (a tile's encoding cannot be stopped).
-    const int tiles = tilesX * tilesY;
-    std::vector<OPJ_BYTE> tile;
-    for (int ty = 0; ty < tilesY; ++ty) {
-        for (int tx = 0; tx < tilesX; ++tx) {
-            reportProgress(ty * tilesX + tx, tiles);
-            const int x0 = tx * tileSide, y0 = ty * tileSide;
-            const int tw = std::min(tileSide, w - x0), th = std::min(tileSide, h - y0);
-            const std::size_t plane = static_cast<std::size_t>(tw) * static_cast<std::size_t>(th);
-            tile.resize(plane * static_cast<std::size_t>(count));
-            packTile(source, Rect{x0, y0, x0 + tw - 1, y0 + th - 1}, count, tile.data());
-            if (!opj_write_tile(s.codec, static_cast<OPJ_UINT32>(ty * tilesX + tx), tile.data(),
-                                static_cast<OPJ_UINT32>(tile.size()), s.stream))
-                return failed();
-        }
-    }
-    reportProgress(tiles, tiles);
+    if (!writeTiles(s, source, tileSide, count)) return failed();
     if (!opj_end_compress(s.codec, s.stream)) return failed();
     return {};
 }
