@@ -376,15 +376,14 @@ DecodeResult decodeIconDib(std::span<const std::uint8_t> dib, const DecodeLimits
     return result;
 }
 
-std::string encodeBmp(const Image& image, ByteSink& out) {
-    if (image.isNull()) return "there is no image to write";
-    const bool alpha = image.depth() == 32;
+namespace {
+
+// The file header and the bitmap header of an uncompressed BMP file: 24-bit,
+// or 32-bit with bit fields and alpha in the version 4 header.
+std::vector<std::uint8_t> bmpHeaders(const Image& image, bool alpha, std::uint64_t pixelBytes) {
     const int bits = alpha ? 32 : 24;
     const std::uint32_t headerSize = alpha ? kV4HeaderSize : kInfoHeaderSize;
-    const std::uint64_t stride = rowBytes(image.width(), bits);
-    const std::uint64_t pixelBytes = stride * static_cast<std::uint64_t>(image.height());
     const std::uint64_t offset = kFileHeaderSize + headerSize;
-    if (offset + pixelBytes > std::numeric_limits<std::uint32_t>::max()) return "the image is too large for a BMP file";
     std::vector<std::uint8_t> header(static_cast<std::size_t>(offset), 0);
     std::uint8_t* p = header.data();
     p[0] = 'B';
@@ -410,28 +409,46 @@ std::string encodeBmp(const Image& image, ByteSink& out) {
         bytes::put32(h + 52, kAlphaMask);
         bytes::put32(h + 56, kSrgbColourSpace);
     }
+    return header;
+}
+
+// One row's pixels as the file stores them: blue, green, red and with
+// alpha the alpha byte.
+void packBmpRow(const Color* src, int width, bool alpha, std::uint8_t* dst) {
+    if (alpha) {
+        for (int x = 0; x < width; ++x, dst += 4) {
+            const Color c = src[x];
+            dst[0] = static_cast<std::uint8_t>(blueOf(c));
+            dst[1] = static_cast<std::uint8_t>(greenOf(c));
+            dst[2] = static_cast<std::uint8_t>(redOf(c));
+            dst[3] = static_cast<std::uint8_t>(alphaOf(c));
+        }
+    } else {
+        for (int x = 0; x < width; ++x, dst += 3) {
+            const Color c = src[x];
+            dst[0] = static_cast<std::uint8_t>(blueOf(c));
+            dst[1] = static_cast<std::uint8_t>(greenOf(c));
+            dst[2] = static_cast<std::uint8_t>(redOf(c));
+        }
+    }
+}
+
+}  // namespace
+
+std::string encodeBmp(const Image& image, ByteSink& out) {
+    if (image.isNull()) return "there is no image to write";
+    const bool alpha = image.depth() == 32;
+    const std::uint32_t headerSize = alpha ? kV4HeaderSize : kInfoHeaderSize;
+    const std::uint64_t stride = rowBytes(image.width(), alpha ? 32 : 24);
+    const std::uint64_t pixelBytes = stride * static_cast<std::uint64_t>(image.height());
+    const std::uint64_t offset = kFileHeaderSize + headerSize;
+    if (offset + pixelBytes > std::numeric_limits<std::uint32_t>::max()) return "the image is too large for a BMP file";
+    const std::vector<std::uint8_t> header = bmpHeaders(image, alpha, pixelBytes);
     if (!out.write(header.data(), header.size())) return "writing failed";
     // Bottom-up rows; the padding bytes stay zero.
     std::vector<std::uint8_t> row(static_cast<std::size_t>(stride), 0);
     for (int y = image.height() - 1; y >= 0; --y) {
-        std::uint8_t* dst = row.data();
-        const Color* src = image.row(y);
-        if (alpha) {
-            for (int x = 0; x < image.width(); ++x, dst += 4) {
-                const Color c = src[x];
-                dst[0] = static_cast<std::uint8_t>(blueOf(c));
-                dst[1] = static_cast<std::uint8_t>(greenOf(c));
-                dst[2] = static_cast<std::uint8_t>(redOf(c));
-                dst[3] = static_cast<std::uint8_t>(alphaOf(c));
-            }
-        } else {
-            for (int x = 0; x < image.width(); ++x, dst += 3) {
-                const Color c = src[x];
-                dst[0] = static_cast<std::uint8_t>(blueOf(c));
-                dst[1] = static_cast<std::uint8_t>(greenOf(c));
-                dst[2] = static_cast<std::uint8_t>(redOf(c));
-            }
-        }
+        packBmpRow(image.row(y), image.width(), alpha, row.data());
         if (!out.write(row.data(), row.size())) return "writing failed";
         reportProgress(image.height() - y, image.height());
     }
