@@ -73,23 +73,22 @@ std::uint64_t rowBytes(std::int64_t width, int bits) {
     return ((static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(bits) + 31) / 32) * 4;
 }
 
-// Reads the header at `at`. `heightDivisor` is 2 for icon bitmaps, whose
-// height counts the mask rows too.
-// The palette ends at paletteLimit at the latest (a BMP file's pixel offset),
-// whatever count the header declares.
-Failure parseDib(std::span<const std::uint8_t> data, std::size_t at, int heightDivisor, std::size_t paletteLimit,
-                 const DecodeLimits& limits, DibInfo& info) {
+// The OS/2 1.x header (12 bytes): 16-bit sides, palette entries of 3 bytes.
+bool isOs2v1(std::uint32_t headerSize) { return headerSize == 12; }
+// The OS/2 2.x headers, whose compression 3 is not bit fields.
+bool isOs2v2(std::uint32_t headerSize) { return headerSize == 16 || headerSize == 64; }
+
+// Reads the header's size, sides, bit count and compression.
+Failure readDibFields(std::span<const std::uint8_t> data, std::size_t at, int heightDivisor, DibInfo& info) {
     if (!has(data, at, 4)) return {DecodeError::Truncated, "the bitmap header is cut short"};
     info.headerSize = u32(data, at);
     const std::uint32_t hs = info.headerSize;
-    const bool os2v1 = hs == 12;
-    const bool os2v2 = hs == 16 || hs == 64;
-    if (!(os2v1 || os2v2 || hs == 40 || hs == 52 || hs == 56 || hs == 108 || hs == 124))
+    if (!(isOs2v1(hs) || isOs2v2(hs) || hs == 40 || hs == 52 || hs == 56 || hs == 108 || hs == 124))
         return {DecodeError::Corrupt, "unsupported bitmap header size " + std::to_string(hs)};
     if (!has(data, at, hs)) return {DecodeError::Truncated, "the bitmap header is cut short"};
 
     std::int64_t height = 0;
-    if (os2v1) {
+    if (isOs2v1(hs)) {
         info.width = u16(data, at + 4);
         height = u16(data, at + 6);
         info.bits = u16(data, at + 10);
@@ -106,21 +105,30 @@ Failure parseDib(std::span<const std::uint8_t> data, std::size_t at, int heightD
     }
     if (heightDivisor > 1) height /= heightDivisor;
     info.height = height;
+    return {};
+}
 
+// Whether the bit count, the compression and the size can be decoded.
+Failure checkDibFormat(const DibInfo& info, const DecodeLimits& limits) {
     const int b = info.bits;
     if (b != 1 && b != 2 && b != 4 && b != 8 && b != 16 && b != 24 && b != 32)
         return {DecodeError::Corrupt, "unsupported bit count " + std::to_string(b)};
     const std::uint32_t c = info.compression;
     const bool valid = (c == kRgb) || (c == kRle8 && b == 8) || (c == kRle4 && b == 4) ||
-                       (!os2v2 && (c == kBitFields || c == kAlphaBitFields) && (b == 16 || b == 32));
+                       (!isOs2v2(info.headerSize) && (c == kBitFields || c == kAlphaBitFields) && (b == 16 || b == 32));
     if (!valid)
         return {DecodeError::Corrupt,
                 "unsupported compression " + std::to_string(c) + " for " + std::to_string(b) + " bits per pixel"};
 
     if (std::string why = checkImageSize(info.width, info.height, limits); !why.empty())
         return {info.width <= 0 || info.height <= 0 ? DecodeError::Corrupt : DecodeError::TooLarge, why};
+    return {};
+}
 
-    std::size_t next = at + hs;
+// Reads the channel masks, declared or implied by the bit count; `next` is
+// where the header ends and becomes where the masks do.
+Failure readDibMasks(std::span<const std::uint8_t> data, std::size_t at, DibInfo& info, std::size_t& next) {
+    const std::uint32_t hs = info.headerSize, c = info.compression;
     if (c == kBitFields || c == kAlphaBitFields) {
         const int count = c == kAlphaBitFields ? 4 : 3;
         if (hs == kInfoHeaderSize) {  // the masks follow the header
@@ -131,31 +139,50 @@ Failure parseDib(std::span<const std::uint8_t> data, std::size_t at, int heightD
             for (int i = 0; i < 4 && 40u + 4u * i + 4u <= hs; ++i) info.masks[i] = u32(data, at + 40 + 4u * i);
             if (c == kBitFields && hs < 56) info.masks[3] = 0;
         }
-    } else if (b == 16) {
+    } else if (info.bits == 16) {
         info.masks[0] = 0x7C00;
         info.masks[1] = 0x03E0;
         info.masks[2] = 0x001F;
-    } else if (b == 32) {
+    } else if (info.bits == 32) {
         info.masks[0] = 0x00FF0000;
         info.masks[1] = 0x0000FF00;
         info.masks[2] = 0x000000FF;
     }
+    return {};
+}
 
-    info.paletteOffset = next;
-    if (b <= 8) {
-        std::uint32_t count = 1u << b;
-        if (!os2v1 && hs >= 36) {
+// Places the palette at `offset`: as many entries as the bit count allows,
+// fewer if the header says so, ending at paletteLimit at the latest.
+Failure placeDibPalette(std::span<const std::uint8_t> data, std::size_t at, std::size_t offset,
+                        std::size_t paletteLimit, DibInfo& info) {
+    info.paletteOffset = offset;
+    if (info.bits <= 8) {
+        std::uint32_t count = 1u << info.bits;
+        if (!isOs2v1(info.headerSize) && info.headerSize >= 36) {
             const std::uint32_t used = u32(data, at + 32);
             if (used != 0 && used < count) count = used;
         }
-        if (paletteLimit > next)
-            count = std::min<std::uint32_t>(count,
-                                            static_cast<std::uint32_t>((paletteLimit - next) / info.paletteEntrySize));
+        if (paletteLimit > offset)
+            count = std::min<std::uint32_t>(
+                count, static_cast<std::uint32_t>((paletteLimit - offset) / info.paletteEntrySize));
         info.paletteCount = static_cast<int>(count);
     }
-    info.paletteEnd = next + static_cast<std::size_t>(info.paletteCount) * info.paletteEntrySize;
+    info.paletteEnd = offset + static_cast<std::size_t>(info.paletteCount) * info.paletteEntrySize;
     if (info.paletteEnd > data.size()) return {DecodeError::Truncated, "the palette is cut short"};
     return {};
+}
+
+// Reads the header at `at`. `heightDivisor` is 2 for icon bitmaps, whose
+// height counts the mask rows too.
+// The palette ends at paletteLimit at the latest (a BMP file's pixel offset),
+// whatever count the header declares.
+Failure parseDib(std::span<const std::uint8_t> data, std::size_t at, int heightDivisor, std::size_t paletteLimit,
+                 const DecodeLimits& limits, DibInfo& info) {
+    if (Failure f = readDibFields(data, at, heightDivisor, info); f.error != DecodeError::None) return f;
+    if (Failure f = checkDibFormat(info, limits); f.error != DecodeError::None) return f;
+    std::size_t next = at + info.headerSize;
+    if (Failure f = readDibMasks(data, at, info, next); f.error != DecodeError::None) return f;
+    return placeDibPalette(data, at, next, paletteLimit, info);
 }
 
 // Palette as colour values, padded to 256 entries with black so that any
@@ -349,15 +376,14 @@ DecodeResult decodeIconDib(std::span<const std::uint8_t> dib, const DecodeLimits
     return result;
 }
 
-std::string encodeBmp(const Image& image, ByteSink& out) {
-    if (image.isNull()) return "there is no image to write";
-    const bool alpha = image.depth() == 32;
+namespace {
+
+// The file header and the bitmap header of an uncompressed BMP file: 24-bit,
+// or 32-bit with bit fields and alpha in the version 4 header.
+std::vector<std::uint8_t> bmpHeaders(const Image& image, bool alpha, std::uint64_t pixelBytes) {
     const int bits = alpha ? 32 : 24;
     const std::uint32_t headerSize = alpha ? kV4HeaderSize : kInfoHeaderSize;
-    const std::uint64_t stride = rowBytes(image.width(), bits);
-    const std::uint64_t pixelBytes = stride * static_cast<std::uint64_t>(image.height());
     const std::uint64_t offset = kFileHeaderSize + headerSize;
-    if (offset + pixelBytes > std::numeric_limits<std::uint32_t>::max()) return "the image is too large for a BMP file";
     std::vector<std::uint8_t> header(static_cast<std::size_t>(offset), 0);
     std::uint8_t* p = header.data();
     p[0] = 'B';
@@ -383,28 +409,46 @@ std::string encodeBmp(const Image& image, ByteSink& out) {
         bytes::put32(h + 52, kAlphaMask);
         bytes::put32(h + 56, kSrgbColourSpace);
     }
+    return header;
+}
+
+// One row's pixels as the file stores them: blue, green, red and with
+// alpha the alpha byte.
+void packBmpRow(const Color* src, int width, bool alpha, std::uint8_t* dst) {
+    if (alpha) {
+        for (int x = 0; x < width; ++x, dst += 4) {
+            const Color c = src[x];
+            dst[0] = static_cast<std::uint8_t>(blueOf(c));
+            dst[1] = static_cast<std::uint8_t>(greenOf(c));
+            dst[2] = static_cast<std::uint8_t>(redOf(c));
+            dst[3] = static_cast<std::uint8_t>(alphaOf(c));
+        }
+    } else {
+        for (int x = 0; x < width; ++x, dst += 3) {
+            const Color c = src[x];
+            dst[0] = static_cast<std::uint8_t>(blueOf(c));
+            dst[1] = static_cast<std::uint8_t>(greenOf(c));
+            dst[2] = static_cast<std::uint8_t>(redOf(c));
+        }
+    }
+}
+
+}  // namespace
+
+std::string encodeBmp(const Image& image, ByteSink& out) {
+    if (image.isNull()) return "there is no image to write";
+    const bool alpha = image.depth() == 32;
+    const std::uint32_t headerSize = alpha ? kV4HeaderSize : kInfoHeaderSize;
+    const std::uint64_t stride = rowBytes(image.width(), alpha ? 32 : 24);
+    const std::uint64_t pixelBytes = stride * static_cast<std::uint64_t>(image.height());
+    const std::uint64_t offset = kFileHeaderSize + headerSize;
+    if (offset + pixelBytes > std::numeric_limits<std::uint32_t>::max()) return "the image is too large for a BMP file";
+    const std::vector<std::uint8_t> header = bmpHeaders(image, alpha, pixelBytes);
     if (!out.write(header.data(), header.size())) return "writing failed";
     // Bottom-up rows; the padding bytes stay zero.
     std::vector<std::uint8_t> row(static_cast<std::size_t>(stride), 0);
     for (int y = image.height() - 1; y >= 0; --y) {
-        std::uint8_t* dst = row.data();
-        const Color* src = image.row(y);
-        if (alpha) {
-            for (int x = 0; x < image.width(); ++x, dst += 4) {
-                const Color c = src[x];
-                dst[0] = static_cast<std::uint8_t>(blueOf(c));
-                dst[1] = static_cast<std::uint8_t>(greenOf(c));
-                dst[2] = static_cast<std::uint8_t>(redOf(c));
-                dst[3] = static_cast<std::uint8_t>(alphaOf(c));
-            }
-        } else {
-            for (int x = 0; x < image.width(); ++x, dst += 3) {
-                const Color c = src[x];
-                dst[0] = static_cast<std::uint8_t>(blueOf(c));
-                dst[1] = static_cast<std::uint8_t>(greenOf(c));
-                dst[2] = static_cast<std::uint8_t>(redOf(c));
-            }
-        }
+        packBmpRow(image.row(y), image.width(), alpha, row.data());
         if (!out.write(row.data(), row.size())) return "writing failed";
         reportProgress(image.height() - y, image.height());
     }

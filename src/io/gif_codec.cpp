@@ -151,6 +151,80 @@ bool anotherFrameFollows(GifFileType* gif) {
     }
 }
 
+// The failure of a read that stopped: too much work and data that ran out
+// say so; anything else is `what`.
+DecodeResult readFailure(const ReadState& state, const std::string& what) {
+    if (state.tooMuchWork)
+        return decodeFailure(DecodeError::TooLarge, "the GIF image data restarts its code table more than " +
+                                                        std::to_string(state.maxClears) + " times");
+    return decodeFailure(state.ranOut ? DecodeError::Truncated : DecodeError::Corrupt,
+                         state.ranOut ? "the GIF data ends too soon" : what);
+}
+
+// Reads the records before the first image: the last Graphic Control
+// Extension among them says which index is transparent (-1: none).
+std::optional<DecodeResult> readToFirstImage(GifFileType* gif, const ReadState& state, int& transparent) {
+    transparent = -1;
+    for (;;) {
+        GifRecordType type = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif, &type) == GIF_ERROR) return readFailure(state, "unknown GIF record");
+        if (type == IMAGE_DESC_RECORD_TYPE) return std::nullopt;
+        if (type == TERMINATE_RECORD_TYPE) return decodeFailure(DecodeError::Corrupt, "the GIF file holds no image");
+        int code = 0;
+        GifByteType* block = nullptr;
+        if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return readFailure(state, "damaged GIF extension");
+        if (code == kGraphicControlCode && block && block[0] >= 4) transparent = (block[1] & 1) ? block[4] : -1;
+        if (!skipExtension(gif, block)) return readFailure(state, "damaged GIF extension");
+    }
+}
+
+// A frame's place on the canvas.
+struct FramePlace {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+// The colours of a frame's table, opaque black beyond it.
+std::array<Color, 256> framePalette(const ColorMapObject& map, int transparent) {
+    std::array<Color, 256> palette;
+    palette.fill(kAlphaMask);
+    for (int i = 0; i < std::min(map.ColorCount, 256); ++i) {
+        const GifColorType& c = map.Colors[i];
+        palette[static_cast<std::size_t>(i)] = rgba(c.Red, c.Green, c.Blue, 255);
+    }
+    if (transparent >= 0) palette[static_cast<std::size_t>(transparent)] &= kColorMask;
+    return palette;
+}
+
+// Decodes a frame's rows into the image until the data fails; returns how
+// many were read, and notes any pixel that is not opaque.
+int readFrameRows(GifFileType* gif, const FramePlace& frame, const std::array<Color, 256>& palette, Image& image,
+                  bool& anyTransparent) {
+    std::vector<GifPixelType> line(static_cast<std::size_t>(frame.width));
+    int rowsRead = 0;
+    for (; rowsRead < frame.height; ++rowsRead) {
+        if (DGifGetLine(gif, line.data(), frame.width) == GIF_ERROR) break;
+        const int y = gif->Image.Interlace ? interlacedRow(rowsRead, frame.height) : rowsRead;
+        Color* out = image.row(frame.top + y) + frame.left;
+        for (int x = 0; x < frame.width; ++x) {
+            const Color c = palette[line[static_cast<std::size_t>(x)]];
+            out[x] = c;
+            anyTransparent |= c < kAlphaMask;
+        }
+        reportProgress(rowsRead + 1, frame.height);
+    }
+    return rowsRead;
+}
+
+// Skips the data of a frame without pixels unread.
+std::optional<DecodeResult> skipFrameData(GifFileType* gif, const ReadState& state) {
+    GifByteType* block = nullptr;
+    int codeSize = 0;
+    if (DGifGetCode(gif, &codeSize, &block) == GIF_ERROR) return readFailure(state, "damaged GIF image data");
+    while (block)
+        if (DGifGetCodeNext(gif, &block) == GIF_ERROR) return readFailure(state, "damaged GIF image data");
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool isGif(std::span<const std::uint8_t> data) {
@@ -163,32 +237,11 @@ DecodeResult decodeGif(std::span<const std::uint8_t> data, const DecodeLimits& l
     ReadState state;
     state.data = data;
     state.maxClears = limits.maxGifClearCodes;
-    auto failure = [&state](const std::string& what) {
-        if (state.tooMuchWork)
-            return decodeFailure(DecodeError::TooLarge, "the GIF image data restarts its code table more than " +
-                                                            std::to_string(state.maxClears) + " times");
-        return decodeFailure(state.ranOut ? DecodeError::Truncated : DecodeError::Corrupt,
-                             state.ranOut ? "the GIF data ends too soon" : what);
-    };
-
     int error = 0;
     const Decoder gif(DGifOpen(&state, readFromMemory, &error));
-    if (!gif) return failure("the GIF header is damaged");
-
-    // The records before the first image: the last Graphic Control
-    // Extension among them says which index is transparent.
+    if (!gif) return readFailure(state, "the GIF header is damaged");
     int transparent = -1;
-    for (;;) {
-        GifRecordType type = UNDEFINED_RECORD_TYPE;
-        if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) return failure("unknown GIF record");
-        if (type == IMAGE_DESC_RECORD_TYPE) break;
-        if (type == TERMINATE_RECORD_TYPE) return decodeFailure(DecodeError::Corrupt, "the GIF file holds no image");
-        int code = 0;
-        GifByteType* block = nullptr;
-        if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) return failure("damaged GIF extension");
-        if (code == kGraphicControlCode && block && block[0] >= 4) transparent = (block[1] & 1) ? block[4] : -1;
-        if (!skipExtension(gif.get(), block)) return failure("damaged GIF extension");
-    }
+    if (auto failed = readToFirstImage(gif.get(), state, transparent)) return std::move(*failed);
 
     // The frame's place, read before giflib sees it: its size decides the
     // canvas, which is checked against the budget before anything is
@@ -196,64 +249,39 @@ DecodeResult decodeGif(std::span<const std::uint8_t> data, const DecodeLimits& l
     // 32 bits on Windows).
     if (!bytes::has(data, state.pos, 9)) {
         state.ranOut = true;
-        return failure("");
+        return readFailure(state, "");
     }
-    const int left = bytes::u16(data, state.pos);
-    const int top = bytes::u16(data, state.pos + 2);
-    const int frameWidth = bytes::u16(data, state.pos + 4);
-    const int frameHeight = bytes::u16(data, state.pos + 6);
-    const int width = std::max(gif->SWidth, left + frameWidth);
-    const int height = std::max(gif->SHeight, top + frameHeight);
+    const FramePlace frame{bytes::u16(data, state.pos), bytes::u16(data, state.pos + 2),
+                           bytes::u16(data, state.pos + 4), bytes::u16(data, state.pos + 6)};
+    const int width = std::max(gif->SWidth, frame.left + frame.width);
+    const int height = std::max(gif->SHeight, frame.top + frame.height);
     if (std::string why = checkImageSize(width, height, limits); !why.empty())
         return decodeFailure(width <= 0 || height <= 0 ? DecodeError::Corrupt : DecodeError::TooLarge, why);
 
-    if (DGifGetImageHeader(gif.get()) == GIF_ERROR) return failure("damaged GIF image descriptor");
+    if (DGifGetImageHeader(gif.get()) == GIF_ERROR) return readFailure(state, "damaged GIF image descriptor");
     const ColorMapObject* map = gif->Image.ColorMap ? gif->Image.ColorMap : gif->SColorMap;
     if (!map) return decodeFailure(DecodeError::Corrupt, "the GIF image has no colour table");
-    std::array<Color, 256> palette;
-    palette.fill(kAlphaMask);  // opaque black beyond the table
-    for (int i = 0; i < std::min(map->ColorCount, 256); ++i) {
-        const GifColorType& c = map->Colors[i];
-        palette[static_cast<std::size_t>(i)] = rgba(c.Red, c.Green, c.Blue, 255);
-    }
-    if (transparent >= 0) palette[static_cast<std::size_t>(transparent)] &= kColorMask;
+    const std::array<Color, 256> palette = framePalette(*map, transparent);
 
     // giflib has read the LZW code size, the byte before the data.
     state.counter.start(data[state.pos - 1]);
     Image image(width, height, 32, 0);
-    bool anyTransparent = frameWidth < width || frameHeight < height;
-    std::vector<GifPixelType> line(static_cast<std::size_t>(frameWidth));
-    const bool emptyFrame = frameWidth == 0 || frameHeight == 0;
-    int rowsRead = 0;
-    for (; rowsRead < frameHeight && !emptyFrame; ++rowsRead) {
-        if (DGifGetLine(gif.get(), line.data(), frameWidth) == GIF_ERROR) break;
-        const int y = gif->Image.Interlace ? interlacedRow(rowsRead, frameHeight) : rowsRead;
-        Color* out = image.row(top + y) + left;
-        for (int x = 0; x < frameWidth; ++x) {
-            const Color c = palette[line[static_cast<std::size_t>(x)]];
-            out[x] = c;
-            anyTransparent |= c < kAlphaMask;
-        }
-        reportProgress(rowsRead + 1, frameHeight);
-    }
+    bool anyTransparent = frame.width < width || frame.height < height;
+    const bool emptyFrame = frame.width == 0 || frame.height == 0;
+    const int rowsRead = emptyFrame ? 0 : readFrameRows(gif.get(), frame, palette, image, anyTransparent);
     state.counter.stop();
 
     DecodeResult result;
     if (emptyFrame) {
-        // Its data is skipped unread.
-        GifByteType* block = nullptr;
-        int codeSize = 0;
-        if (DGifGetCode(gif.get(), &codeSize, &block) == GIF_ERROR) return failure("damaged GIF image data");
-        while (block)
-            if (DGifGetCodeNext(gif.get(), &block) == GIF_ERROR) return failure("damaged GIF image data");
-    } else if (rowsRead < frameHeight) {
+        if (auto failed = skipFrameData(gif.get(), state)) return std::move(*failed);
+    } else if (rowsRead < frame.height) {
         // An end code before the last pixel leaves the rest of the frame
         // transparent; anything else refuses the file.
         if (gif->Error != D_GIF_ERR_EOF_TOO_SOON || state.ranOut || state.tooMuchWork)
-            return failure("damaged GIF image data");
+            return readFailure(state, "damaged GIF image data");
         anyTransparent = true;
         result.damage = "the GIF image data ends after " + std::to_string(rowsRead) + " of " +
-                        std::to_string(frameHeight) + " rows";
+                        std::to_string(frame.height) + " rows";
     }
     if (result.damage.empty() && anotherFrameFollows(gif.get())) result.note = kGifFirstFrameOnly;
     if (!anyTransparent) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "core/progress.h"
@@ -276,6 +277,50 @@ Image convertSamples(const opj_image_t& image, const OutputGrid& grid, const Com
     return out;
 }
 
+// Sets up the session to decode from input; false when the library cannot.
+// Threads are used only where they repay starting them.
+bool startDecoder(Session& s, MemoryStream& input, bool boxed, const Jpeg2000Cost& cost) {
+    s.stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE);
+    s.codec = opj_create_decompress(boxed ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
+    if (!s.stream || !s.codec) return false;
+    opj_stream_set_user_data(s.stream, &input, nullptr);
+    opj_stream_set_user_data_length(s.stream, input.size);
+    opj_stream_set_read_function(s.stream, readMemory);
+    opj_stream_set_skip_function(s.stream, skipMemory);
+    opj_stream_set_seek_function(s.stream, seekMemory);
+    s.setHandlers();
+    opj_dparameters_t parameters;
+    opj_set_default_decoder_parameters(&parameters);
+    if (!opj_setup_decoder(s.codec, &parameters)) return false;
+    if (cost.pixels >= kThreadedPixels && cost.pixels >= kThreadedSamplesPerBlock * cost.codeBlocks)
+        useAllCores(s.codec);
+    return true;
+}
+
+// A stage of the library that failed, with what it said: data that ran out
+// is truncated, anything else corrupt.
+DecodeResult libraryFailure(const Session& s, const MemoryStream& input, const char* stage) {
+    return decodeFailure(input.pos >= input.size ? DecodeError::Truncated : DecodeError::Corrupt,
+                         std::string(stage) + (s.message.empty() ? "" : ": " + s.message));
+}
+
+// Whether the components and the size the header declares can be decoded.
+std::optional<DecodeResult> checkHeader(const opj_image_t& header, const DecodeLimits& limits) {
+    if (header.numcomps < 1 || header.numcomps > static_cast<OPJ_UINT32>(kMaxJpeg2000Components))
+        return decodeFailure(DecodeError::Corrupt,
+                             "unsupported number of components " + std::to_string(header.numcomps));
+    for (OPJ_UINT32 i = 0; i < header.numcomps; ++i) {
+        const opj_image_comp_t& c = header.comps[i];
+        if (c.dx == 0 || c.dy == 0 || c.prec < 1 || c.prec > 30)
+            return decodeFailure(DecodeError::Corrupt, "unsupported component layout");
+    }
+    const OutputGrid declared = outputGrid(header);
+    if (std::string why = checkImageSize(declared.width, declared.height, limits); !why.empty())
+        return decodeFailure(declared.width <= 0 || declared.height <= 0 ? DecodeError::Corrupt : DecodeError::TooLarge,
+                             why);
+    return std::nullopt;
+}
+
 }  // namespace
 
 DecodeResult decodeJpeg2000(std::span<const std::uint8_t> data, const DecodeLimits& limits) {
@@ -289,48 +334,16 @@ DecodeResult decodeJpeg2000(std::span<const std::uint8_t> data, const DecodeLimi
     QuietProgress decoding(0, 0.9);
     MemoryStream input{data.data(), data.size(), 0, &decoding};
     Session s;
-    s.stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE);
-    s.codec = opj_create_decompress(boxed ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
-    if (!s.stream || !s.codec) return decodeFailure(DecodeError::Corrupt, "OpenJPEG could not start");
-    opj_stream_set_user_data(s.stream, &input, nullptr);
-    opj_stream_set_user_data_length(s.stream, data.size());
-    opj_stream_set_read_function(s.stream, readMemory);
-    opj_stream_set_skip_function(s.stream, skipMemory);
-    opj_stream_set_seek_function(s.stream, seekMemory);
-    s.setHandlers();
-    opj_dparameters_t parameters;
-    opj_set_default_decoder_parameters(&parameters);
-    if (!opj_setup_decoder(s.codec, &parameters))
-        return decodeFailure(DecodeError::Corrupt, "OpenJPEG could not start");
-    if (cost.pixels >= kThreadedPixels && cost.pixels >= kThreadedSamplesPerBlock * cost.codeBlocks)
-        useAllCores(s.codec);
-
-    auto failure = [&s, &input](const char* stage) {
-        return decodeFailure(input.pos >= input.size ? DecodeError::Truncated : DecodeError::Corrupt,
-                             std::string(stage) + (s.message.empty() ? "" : ": " + s.message));
-    };
+    if (!startDecoder(s, input, boxed, cost)) return decodeFailure(DecodeError::Corrupt, "OpenJPEG could not start");
     if (!opj_read_header(s.stream, s.codec, &s.image) || !s.image) {
         decoding.throwIfStopped();
-        return failure("bad JPEG 2000 header");
+        return libraryFailure(s, input, "bad JPEG 2000 header");
     }
-
-    const opj_image_t& header = *s.image;
-    if (header.numcomps < 1 || header.numcomps > static_cast<OPJ_UINT32>(kMaxJpeg2000Components))
-        return decodeFailure(DecodeError::Corrupt,
-                             "unsupported number of components " + std::to_string(header.numcomps));
-    for (OPJ_UINT32 i = 0; i < header.numcomps; ++i) {
-        const opj_image_comp_t& c = header.comps[i];
-        if (c.dx == 0 || c.dy == 0 || c.prec < 1 || c.prec > 30)
-            return decodeFailure(DecodeError::Corrupt, "unsupported component layout");
-    }
-    const OutputGrid declared = outputGrid(header);
-    if (std::string why = checkImageSize(declared.width, declared.height, limits); !why.empty())
-        return decodeFailure(declared.width <= 0 || declared.height <= 0 ? DecodeError::Corrupt : DecodeError::TooLarge,
-                             why);
+    if (auto bad = checkHeader(*s.image, limits)) return std::move(*bad);
 
     const bool decoded = opj_decode(s.codec, s.stream, s.image) && opj_end_decompress(s.codec, s.stream);
     decoding.throwIfStopped();
-    if (!decoded) return failure("damaged JPEG 2000 data");
+    if (!decoded) return libraryFailure(s, input, "damaged JPEG 2000 data");
 
     const opj_image_t& image = *s.image;
     if (image.numcomps < 1) return decodeFailure(DecodeError::Corrupt, "inconsistent decoded image");
@@ -387,6 +400,53 @@ void packTile(const Image& source, const Rect& r, int count, OPJ_BYTE* out) {
     }
 }
 
+// A w x h image of count 8-bit components (red, green, blue and with count
+// 4 alpha), without samples: the tiles bring them. Null when out of memory.
+opj_image_t* createTiledImage(int w, int h, int count) {
+    opj_image_cmptparm_t parms[4];
+    std::memset(parms, 0, sizeof parms);
+    for (int i = 0; i < count; ++i) {
+        parms[i].dx = parms[i].dy = 1;
+        parms[i].w = static_cast<OPJ_UINT32>(w);
+        parms[i].h = static_cast<OPJ_UINT32>(h);
+        parms[i].prec = 8;
+        parms[i].sgnd = 0;
+    }
+    opj_image_t* image = opj_image_tile_create(static_cast<OPJ_UINT32>(count), parms, OPJ_CLRSPC_SRGB);
+    if (!image) return nullptr;
+    image->x0 = image->y0 = 0;
+    image->x1 = static_cast<OPJ_UINT32>(w);
+    image->y1 = static_cast<OPJ_UINT32>(h);
+    if (count == 4) image->comps[3].alpha = 1;
+    return image;
+}
+
+// Hands the library each tile's samples, component after component, one
+// byte each; false when it fails. A stop is taken between tiles (a tile's
+// encoding cannot be stopped).
+bool writeTiles(const Session& s, const Image& source, int tileSide, int count) {
+    const int w = source.width(), h = source.height();
+    const int tilesX = (w + tileSide - 1) / tileSide;
+    const int tilesY = (h + tileSide - 1) / tileSide;
+    const int tiles = tilesX * tilesY;
+    std::vector<OPJ_BYTE> tile;
+    for (int ty = 0; ty < tilesY; ++ty) {
+        for (int tx = 0; tx < tilesX; ++tx) {
+            reportProgress(ty * tilesX + tx, tiles);
+            const int x0 = tx * tileSide, y0 = ty * tileSide;
+            const int tw = std::min(tileSide, w - x0), th = std::min(tileSide, h - y0);
+            const std::size_t plane = static_cast<std::size_t>(tw) * static_cast<std::size_t>(th);
+            tile.resize(plane * static_cast<std::size_t>(count));
+            packTile(source, Rect{x0, y0, x0 + tw - 1, y0 + th - 1}, count, tile.data());
+            if (!opj_write_tile(s.codec, static_cast<OPJ_UINT32>(ty * tilesX + tx), tile.data(),
+                                static_cast<OPJ_UINT32>(tile.size()), s.stream))
+                return false;
+        }
+    }
+    reportProgress(tiles, tiles);
+    return true;
+}
+
 }  // namespace
 
 std::string encodeJpeg2000(const Image& source, float rate, ByteSink& out) {
@@ -398,22 +458,9 @@ std::string encodeJpeg2000(const Image& source, float rate, ByteSink& out) {
     // a small image, else tiles of kEncodeTileSide.
     const bool tiled = w > kEncodeTileSide || h > kEncodeTileSide;
     const int tileSide = tiled ? kEncodeTileSide : std::max(w, h);
-    opj_image_cmptparm_t parms[4];
-    std::memset(parms, 0, sizeof parms);
-    for (int i = 0; i < count; ++i) {
-        parms[i].dx = parms[i].dy = 1;
-        parms[i].w = static_cast<OPJ_UINT32>(w);
-        parms[i].h = static_cast<OPJ_UINT32>(h);
-        parms[i].prec = 8;
-        parms[i].sgnd = 0;
-    }
     Session s;
-    s.image = opj_image_tile_create(static_cast<OPJ_UINT32>(count), parms, OPJ_CLRSPC_SRGB);
+    s.image = createTiledImage(w, h, count);
     if (!s.image) return "out of memory";
-    s.image->x0 = s.image->y0 = 0;
-    s.image->x1 = static_cast<OPJ_UINT32>(w);
-    s.image->y1 = static_cast<OPJ_UINT32>(h);
-    if (count == 4) s.image->comps[3].alpha = 1;
 
     opj_cparameters_t parameters = encoderParameters(w, h, rate, tiled ? tileSide : 0);
 
@@ -429,27 +476,7 @@ std::string encodeJpeg2000(const Image& source, float rate, ByteSink& out) {
     if (!opj_setup_encoder(s.codec, &parameters, s.image)) return failed();
     if (source.pixelCount() >= kThreadedPixels) useAllCores(s.codec);
     if (!opj_start_compress(s.codec, s.image, s.stream)) return failed();
-
-    // Each tile's samples, component after component, one byte each.
-    const int tilesX = (w + tileSide - 1) / tileSide;
-    const int tilesY = (h + tileSide - 1) / tileSide;
-    // A stop is taken between tiles (a tile's encoding cannot be stopped).
-    const int tiles = tilesX * tilesY;
-    std::vector<OPJ_BYTE> tile;
-    for (int ty = 0; ty < tilesY; ++ty) {
-        for (int tx = 0; tx < tilesX; ++tx) {
-            reportProgress(ty * tilesX + tx, tiles);
-            const int x0 = tx * tileSide, y0 = ty * tileSide;
-            const int tw = std::min(tileSide, w - x0), th = std::min(tileSide, h - y0);
-            const std::size_t plane = static_cast<std::size_t>(tw) * static_cast<std::size_t>(th);
-            tile.resize(plane * static_cast<std::size_t>(count));
-            packTile(source, Rect{x0, y0, x0 + tw - 1, y0 + th - 1}, count, tile.data());
-            if (!opj_write_tile(s.codec, static_cast<OPJ_UINT32>(ty * tilesX + tx), tile.data(),
-                                static_cast<OPJ_UINT32>(tile.size()), s.stream))
-                return failed();
-        }
-    }
-    reportProgress(tiles, tiles);
+    if (!writeTiles(s, source, tileSide, count)) return failed();
     if (!opj_end_compress(s.codec, s.stream)) return failed();
     return {};
 }

@@ -57,6 +57,15 @@ void askPaletteFile(AppContext& context, QuantizeSession& session) {
     session.pickPalette(std::move(colors));
 }
 
+// The methods in list order, then the palette file's entry.
+QComboBox* newMethodList(QWidget* parent) {
+    auto* list = new QComboBox(parent);
+    for (const QuantizeMethodRow& row : kQuantizeMethods)
+        list->addItem(QString::fromLatin1(row.listName.data(), static_cast<int>(row.listName.size())));
+    list->addItem(QString::fromLatin1(kPaletteFileEntryName));
+    return list;
+}
+
 }  // namespace
 
 // --- the limit field ------------------------------------------------------------------
@@ -112,11 +121,7 @@ QuantizeWindow::QuantizeWindow(AppContext& context, std::shared_ptr<QuantizeSess
     placed(new QGroupBox(QStringLiteral("LIMIT"), this), {5, 65, 70, 50});
     placed(new QGroupBox(QStringLiteral("COLOR COUNT"), this), {5, 120, 145, 40});
 
-    m_methods = new QComboBox(this);
-    for (const QuantizeMethodRow& row : kQuantizeMethods)
-        m_methods->addItem(QString::fromLatin1(row.listName.data(), static_cast<int>(row.listName.size())));
-    m_methods->addItem(QString::fromLatin1(kPaletteFileEntryName));
-    placed(m_methods, {10, 25, 135, 30});
+    m_methods = placed(newMethodList(this), {10, 25, 135, 30});
 
     m_limit = new LimitSpinBox(this);
     placed(m_limit, {10, 85, 60, 25});

@@ -944,29 +944,48 @@ inline Color colorAt(Point& m, const Space& space) {
     return rgba(channel(q[0]), channel(q[1]), channel(q[2]), static_cast<int>(a + 0.5f));
 }
 
+// The rows a diffusion keeps: the errors carried into this row and the
+// next, and the points of the rows above, here and below.
+struct DiffusionRows {
+    std::vector<Point> errors[2];
+    std::vector<Point> points[3];
+
+    explicit DiffusionRows(int w) {
+        for (auto& v : errors) v.assign(static_cast<std::size_t>(w + 4), Point{});
+        for (auto& v : points) v.resize(static_cast<std::size_t>(w));
+    }
+    // Moves down a row; the row below is then to be read into points[2].
+    void advance() {
+        std::swap(errors[0], errors[1]);
+        std::fill(errors[1].begin(), errors[1].end(), Point{});
+        std::swap(points[0], points[1]);
+        std::swap(points[1], points[2]);
+    }
+};
+
+// The points of row y of the area r.
+void readPoints(const Image& image, const Rect& r, int y, const Space& space, std::vector<Point>& out) {
+    const Color* row = image.row(y) + r.left;
+    for (int x = 0; x < r.width(); ++x) out[static_cast<std::size_t>(x)] = space.point(row[x]);
+}
+
 // Serpentine error diffusion (7, 3, 5, 1 sixteenths) in the search space.
 // Rows top..bottom of the area r, which the error does not leave; chosen
-// holds an entry per pixel of r.
+// holds an entry per pixel of r. The loop over a row's pixels stays in one
+// function, the hot path of the dither.
 void diffuse(const Image& image, const Rect& r, int top, int bottom, const std::vector<Point>& entries,
              const Space& space, CellSearch& search, std::uint8_t* chosen, WorkCounter& rowsDone) {
     const DitherShape shape;
     const int w = r.width();
-    std::vector<Point> rows[2];  // the errors for this row and the next
-    for (auto& v : rows) v.assign(static_cast<std::size_t>(w + 4), Point{});
-    // The points of the rows above, here and below.
-    std::vector<Point> points[3];
-    for (auto& v : points) v.resize(static_cast<std::size_t>(w));
-    const auto pointsOf = [&](int y, std::vector<Point>& out) {
-        const Color* row = image.row(y) + r.left;
-        for (int x = 0; x < w; ++x) out[static_cast<std::size_t>(x)] = space.point(row[x]);
-    };
-    pointsOf(std::max(r.top, top - 1), points[0]);
-    pointsOf(top, points[1]);
+    DiffusionRows rows(w);
+    std::vector<Point>* points = rows.points;
+    readPoints(image, r, std::max(r.top, top - 1), space, points[0]);
+    readPoints(image, r, top, space, points[1]);
     for (int y = top; y <= bottom; ++y) {
         const Color* here = image.row(y) + r.left;
         const Color* above = image.row(std::max(r.top, y - 1)) + r.left;
         const Color* below = image.row(std::min(r.bottom, y + 1)) + r.left;
-        pointsOf(std::min(r.bottom, y + 1), points[2]);
+        readPoints(image, r, std::min(r.bottom, y + 1), space, points[2]);
         const bool forward = ((y - r.top) & 1) == 0;
         const int step = forward ? 1 : -1;
         for (int i = 0; i < w; ++i) {
@@ -987,7 +1006,7 @@ void diffuse(const Image& image, const Rect& r, int top, int bottom, const std::
             if (x > 0) look(here[x - 1], points[1][at - 1]);
             if (x < w - 1) look(here[x + 1], points[1][at + 1]);
 
-            Point& incoming = rows[0][static_cast<std::size_t>(x + 2)];
+            Point& incoming = rows.errors[0][static_cast<std::size_t>(x + 2)];
             Point q = p;
             if (!flat)
                 for (std::size_t k = 0; k < kChannels; ++k) q[k] += std::clamp(incoming[k], -shape.limit, shape.limit);
@@ -1006,16 +1025,191 @@ void diffuse(const Image& image, const Rect& r, int top, int bottom, const std::
                 Point& t = target[static_cast<std::size_t>(x + 2 + dx * step)];
                 for (std::size_t k = 0; k < kChannels; ++k) t[k] += err[k] * weight;
             };
-            spread(rows[0], 1, 7.0f);
-            spread(rows[1], -1, 3.0f);
-            spread(rows[1], 0, 5.0f);
-            spread(rows[1], 1, 1.0f);
+            spread(rows.errors[0], 1, 7.0f);
+            spread(rows.errors[1], -1, 3.0f);
+            spread(rows.errors[1], 0, 5.0f);
+            spread(rows.errors[1], 1, 1.0f);
         }
-        std::swap(rows[0], rows[1]);
-        std::fill(rows[1].begin(), rows[1].end(), Point{});
-        std::swap(points[0], points[1]);
-        std::swap(points[1], points[2]);
+        rows.advance();
         rowsDone.add(1);
+    }
+}
+
+// The error filter of the refinement: the autocorrelation a of the 7-tap
+// Gaussian of sigma 1 (13 taps, a[R] the weight of a pixel with itself),
+// and a[dy] a[dx] over the square of reach R.
+struct ErrorFilter {
+    static constexpr int R = 3;
+    float a[2 * R + 1] = {};
+    float a0 = 0;
+    // How much each pixel's own error counts beside the blurred error: it
+    // keeps the dither from scattering colours far from the pixel's own,
+    // which the blur would average but the eye sees up close.
+    float pixelWeight = 0;
+    std::vector<float> square;
+};
+
+ErrorFilter errorFilter() {
+    constexpr int R = ErrorFilter::R;
+    ErrorFilter filter;
+    float g[7];
+    float sum = 0;
+    for (int i = -3; i <= 3; ++i) sum += g[i + 3] = std::exp(-static_cast<float>(i * i) / 2.0f);
+    for (float& v : g) v /= sum;
+    for (int d = -R; d <= R; ++d)
+        for (int i = 0; i < 7; ++i) {
+            const int j = i + d;
+            if (j >= 0 && j < 7) filter.a[d + R] += g[i] * g[j];
+        }
+    filter.a0 = filter.a[R] * filter.a[R];
+    filter.pixelWeight = 1.25f * filter.a0;
+    filter.square.resize(static_cast<std::size_t>((2 * R + 1) * (2 * R + 1)));
+    for (int dy = -R; dy <= R; ++dy)
+        for (int dx = -R; dx <= R; ++dx)
+            filter.square[static_cast<std::size_t>((dy + R) * (2 * R + 1) + dx + R)] =
+                filter.a[dy + R] * filter.a[dx + R];
+    return filter;
+}
+
+// Per entry and neighbour: the neighbour, the step to it and its cost
+// (a0 + pixel weight) |step|^2.
+struct Move {
+    Point step;
+    float cost;
+    std::uint32_t to;
+};
+
+// Each entry's m nearest others, m per entry.
+std::vector<Move> nearestMoves(const std::vector<Point>& entries, std::size_t m, float weight) {
+    const std::size_t n = entries.size();
+    std::vector<Move> near(n * m);
+    for (std::size_t e = 0; e < n; ++e) {
+        std::vector<std::pair<float, std::size_t>> by;
+        for (std::size_t f = 0; f < n; ++f)
+            if (f != e) by.emplace_back(distance(entries[e], entries[f]), f);
+        std::partial_sort(by.begin(), by.begin() + static_cast<std::ptrdiff_t>(m), by.end());
+        for (std::size_t i = 0; i < m; ++i) {
+            Move& move = near[e * m + i];
+            move.to = static_cast<std::uint32_t>(by[i].second);
+            for (std::size_t k = 0; k < kChannels; ++k) move.step[k] = entries[move.to][k] - entries[e][k];
+            move.cost = weight * by[i].first;
+        }
+    }
+    return near;
+}
+
+// The rows (of the area) a band refines, top..bottom, and those its filter
+// reads, from..to.
+struct BandRows {
+    int top, bottom, from, to;
+};
+
+// The error of the choices so far, rows from..to.
+std::vector<Point> bandError(const Image& image, const Rect& r, const std::vector<Point>& entries, const Space& space,
+                             const std::uint8_t* chosen, const BandRows& band) {
+    const int w = r.width();
+    std::vector<Point> err(static_cast<std::size_t>(band.to - band.from + 1) * static_cast<std::size_t>(w));
+    for (int y = band.from; y <= band.to; ++y) {
+        const Color* src = image.row(r.top + y) + r.left;
+        for (int x = 0; x < w; ++x) {
+            const Point p = space.point(src[x]);
+            const Point& e = entries[chosen[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                                            static_cast<std::size_t>(x)]];
+            Point& t = err[static_cast<std::size_t>(y - band.from) * static_cast<std::size_t>(w) +
+                           static_cast<std::size_t>(x)];
+            for (std::size_t k = 0; k < kChannels; ++k) t[k] = e[k] - p[k];
+        }
+    }
+    return err;
+}
+
+// The error filtered: across, then down into the rows top..bottom.
+std::vector<Point> filteredError(const std::vector<Point>& err, int w, const BandRows& band,
+                                 const ErrorFilter& filter) {
+    constexpr int R = ErrorFilter::R;
+    const int rows = band.to - band.from + 1;
+    std::vector<Point> across(err.size());
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < w; ++x) {
+            Point s{};
+            for (int d = -R; d <= R; ++d) {
+                const int xx = x + d;
+                if (xx < 0 || xx >= w) continue;
+                const Point& e =
+                    err[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(xx)];
+                for (std::size_t k = 0; k < kChannels; ++k) s[k] += filter.a[d + R] * e[k];
+            }
+            across[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = s;
+        }
+    std::vector<Point> filtered(static_cast<std::size_t>(band.bottom - band.top + 1) * static_cast<std::size_t>(w));
+    for (int y = band.top; y <= band.bottom; ++y)
+        for (int x = 0; x < w; ++x) {
+            Point s{};
+            for (int d = -R; d <= R; ++d) {
+                const int yy = y + d;
+                if (yy < band.from || yy > band.to) continue;
+                const Point& e = across[static_cast<std::size_t>(yy - band.from) * static_cast<std::size_t>(w) +
+                                        static_cast<std::size_t>(x)];
+                for (std::size_t k = 0; k < kChannels; ++k) s[k] += filter.a[d + R] * e[k];
+            }
+            filtered[static_cast<std::size_t>(y - band.top) * static_cast<std::size_t>(w) +
+                     static_cast<std::size_t>(x)] = s;
+        }
+    return filtered;
+}
+
+// The passes over one band: each pixel takes the move that lowers the error
+// most, and the error and its filtered image follow. One function so that
+// the per-pixel loop stays whole.
+void refineBand(const BandRows& band, int w, const ErrorFilter& filter, const std::vector<Move>& near, std::size_t m,
+                int passes, std::vector<Point>& err, std::vector<Point>& filtered, std::uint8_t* chosen) {
+    constexpr int R = ErrorFilter::R;
+    const int top = band.top, bottom = band.bottom, from = band.from;
+    const float pixelWeight = filter.pixelWeight;
+    for (int pass = 0; pass < passes; ++pass) {
+        bool changed = false;
+        for (int y = top; y <= bottom; ++y) {
+            checkCancelled();
+            for (int x = 0; x < w; ++x) {
+                const std::size_t at =
+                    static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+                const std::uint8_t current = chosen[at];
+                const Point& f = filtered[static_cast<std::size_t>(y - top) * static_cast<std::size_t>(w) +
+                                          static_cast<std::size_t>(x)];
+                float bestGain = 0;
+                int best = -1;
+                const Move* moves = near.data() + current * m;
+                Point& own =
+                    err[static_cast<std::size_t>(y - from) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
+                Point pull;
+                for (std::size_t k = 0; k < kChannels; ++k) pull[k] = f[k] + pixelWeight * own[k];
+                for (std::size_t i = 0; i < m; ++i) {
+                    const Move& move = moves[i];
+                    float dot = 0;
+                    for (std::size_t k = 0; k < kChannels; ++k) dot += move.step[k] * pull[k];
+                    const float change = 2 * dot + move.cost;
+                    if (change < bestGain) {
+                        bestGain = change;
+                        best = static_cast<int>(i);
+                    }
+                }
+                if (best < 0) continue;
+                changed = true;
+                chosen[at] = static_cast<std::uint8_t>(moves[best].to);
+                const Point dc = moves[best].step;
+                for (std::size_t k = 0; k < kChannels; ++k) own[k] += dc[k];
+                const int x0 = std::max(0, x - R), x1 = std::min(w - 1, x + R);
+                for (int yy = std::max(top, y - R); yy <= std::min(bottom, y + R); ++yy) {
+                    Point* frow = filtered.data() + static_cast<std::size_t>(yy - top) * static_cast<std::size_t>(w);
+                    const float* weights = filter.square.data() + static_cast<std::size_t>(yy - y + R) * (2 * R + 1);
+                    for (int xx = x0; xx <= x1; ++xx) {
+                        const float wgt = weights[xx - x + R];
+                        for (std::size_t k = 0; k < kChannels; ++k) frow[xx][k] += wgt * dc[k];
+                    }
+                }
+            }
+        }
+        if (!changed) break;
     }
 }
 
@@ -1031,54 +1225,12 @@ void diffuse(const Image& image, const Rect& r, int top, int bottom, const std::
 // threads.
 void refineDither(const Image& image, const Rect& r, const std::vector<Point>& entries, const Space& space,
                   const std::uint8_t* first, std::uint8_t* final, int passes) {
+    constexpr int R = ErrorFilter::R;
     const int w = r.width(), h = r.height();
-    const std::size_t n = entries.size();
-    // The error filter: the autocorrelation of the 7-tap Gaussian, 13 taps.
-    float g[7];
-    {
-        float sum = 0;
-        for (int i = -3; i <= 3; ++i) sum += g[i + 3] = std::exp(-static_cast<float>(i * i) / 2.0f);
-        for (float& v : g) v /= sum;
-    }
-    constexpr int R = 3;
-    float a[2 * R + 1] = {};
-    for (int d = -R; d <= R; ++d)
-        for (int i = 0; i < 7; ++i) {
-            const int j = i + d;
-            if (j >= 0 && j < 7) a[d + R] += g[i] * g[j];
-        }
-    const float a0 = a[R] * a[R];
-    // How much each pixel's own error counts beside the blurred error: it
-    // keeps the dither from scattering colours far from the pixel's own,
-    // which the blur would average but the eye sees up close.
-    const float kPixelWeight = 1.25f * a0;
-    std::vector<float> square(static_cast<std::size_t>((2 * R + 1) * (2 * R + 1)));
-    for (int dy = -R; dy <= R; ++dy)
-        for (int dx = -R; dx <= R; ++dx)
-            square[static_cast<std::size_t>((dy + R) * (2 * R + 1) + dx + R)] = a[dy + R] * a[dx + R];
-    // Each entry's nearest others.
+    const ErrorFilter filter = errorFilter();
     constexpr std::size_t kCandidates = 10;
-    const std::size_t m = std::min(kCandidates, n - 1);
-    // Per entry and neighbour: the neighbour, the step to it and its cost
-    // a0 |step|^2 (a0 the filter's weight of a pixel with itself).
-    struct Move {
-        Point step;
-        float cost;
-        std::uint32_t to;
-    };
-    std::vector<Move> near(n * m);
-    for (std::size_t e = 0; e < n; ++e) {
-        std::vector<std::pair<float, std::size_t>> by;
-        for (std::size_t f = 0; f < n; ++f)
-            if (f != e) by.emplace_back(distance(entries[e], entries[f]), f);
-        std::partial_sort(by.begin(), by.begin() + static_cast<std::ptrdiff_t>(m), by.end());
-        for (std::size_t i = 0; i < m; ++i) {
-            Move& move = near[e * m + i];
-            move.to = static_cast<std::uint32_t>(by[i].second);
-            for (std::size_t k = 0; k < kChannels; ++k) move.step[k] = entries[move.to][k] - entries[e][k];
-            move.cost = (a0 + kPixelWeight) * by[i].first;
-        }
-    }
+    const std::size_t m = std::min(kCandidates, entries.size() - 1);
+    const std::vector<Move> near = nearestMoves(entries, m, filter.a0 + filter.pixelWeight);
     constexpr int kBand = 64;
     const int bands = (h + kBand - 1) / kBand;
     std::copy(first, first + static_cast<std::size_t>(w) * static_cast<std::size_t>(h), final);
@@ -1090,97 +1242,14 @@ void refineDither(const Image& image, const Rect& r, const std::vector<Point>& e
             // An odd band also takes the R rows of each even neighbour next
             // to it, so that the rows along a seam are chosen together.
             const int band = 2 * task + parity, reach = parity * R;
-            const int top = std::max(0, band * kBand - reach);
-            const int bottom = std::min(h, band * kBand + kBand + reach) - 1;
-            const int from = std::max(0, top - R), to = std::min(h - 1, bottom + R);
-            const int rows = to - from + 1, bandRows = bottom - top + 1;
-            // The error of the choices so far over the band and its margins.
-            std::vector<Point> err(static_cast<std::size_t>(rows) * static_cast<std::size_t>(w));
-            for (int y = from; y <= to; ++y) {
-                const Color* src = image.row(r.top + y) + r.left;
-                for (int x = 0; x < w; ++x) {
-                    const Point p = space.point(src[x]);
-                    const Point& e = entries[final[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
-                                                   static_cast<std::size_t>(x)]];
-                    Point& t = err[static_cast<std::size_t>(y - from) * static_cast<std::size_t>(w) +
-                                   static_cast<std::size_t>(x)];
-                    for (std::size_t k = 0; k < kChannels; ++k) t[k] = e[k] - p[k];
-                }
-            }
-            // Filtered: across, then down into the band's rows.
-            std::vector<Point> across(err.size());
-            for (int y = 0; y < rows; ++y)
-                for (int x = 0; x < w; ++x) {
-                    Point s{};
-                    for (int d = -R; d <= R; ++d) {
-                        const int xx = x + d;
-                        if (xx < 0 || xx >= w) continue;
-                        const Point& e = err[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
-                                             static_cast<std::size_t>(xx)];
-                        for (std::size_t k = 0; k < kChannels; ++k) s[k] += a[d + R] * e[k];
-                    }
-                    across[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = s;
-                }
-            std::vector<Point> filtered(static_cast<std::size_t>(bandRows) * static_cast<std::size_t>(w));
-            for (int y = top; y <= bottom; ++y)
-                for (int x = 0; x < w; ++x) {
-                    Point s{};
-                    for (int d = -R; d <= R; ++d) {
-                        const int yy = y + d;
-                        if (yy < from || yy > to) continue;
-                        const Point& e = across[static_cast<std::size_t>(yy - from) * static_cast<std::size_t>(w) +
-                                                static_cast<std::size_t>(x)];
-                        for (std::size_t k = 0; k < kChannels; ++k) s[k] += a[d + R] * e[k];
-                    }
-                    filtered[static_cast<std::size_t>(y - top) * static_cast<std::size_t>(w) +
-                             static_cast<std::size_t>(x)] = s;
-                }
-            for (int pass = 0; pass < passes; ++pass) {
-                bool changed = false;
-                for (int y = top; y <= bottom; ++y) {
-                    checkCancelled();
-                    for (int x = 0; x < w; ++x) {
-                        const std::size_t at =
-                            static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
-                        const std::uint8_t current = final[at];
-                        const Point& f = filtered[static_cast<std::size_t>(y - top) * static_cast<std::size_t>(w) +
-                                                  static_cast<std::size_t>(x)];
-                        float bestGain = 0;
-                        int best = -1;
-                        const Move* moves = near.data() + current * m;
-                        Point& own = err[static_cast<std::size_t>(y - from) * static_cast<std::size_t>(w) +
-                                         static_cast<std::size_t>(x)];
-                        Point pull;
-                        for (std::size_t k = 0; k < kChannels; ++k) pull[k] = f[k] + kPixelWeight * own[k];
-                        for (std::size_t i = 0; i < m; ++i) {
-                            const Move& move = moves[i];
-                            float dot = 0;
-                            for (std::size_t k = 0; k < kChannels; ++k) dot += move.step[k] * pull[k];
-                            const float change = 2 * dot + move.cost;
-                            if (change < bestGain) {
-                                bestGain = change;
-                                best = static_cast<int>(i);
-                            }
-                        }
-                        if (best < 0) continue;
-                        changed = true;
-                        final[at] = static_cast<std::uint8_t>(moves[best].to);
-                        const Point dc = moves[best].step;
-                        for (std::size_t k = 0; k < kChannels; ++k) own[k] += dc[k];
-                        const int x0 = std::max(0, x - R), x1 = std::min(w - 1, x + R);
-                        for (int yy = std::max(top, y - R); yy <= std::min(bottom, y + R); ++yy) {
-                            Point* frow =
-                                filtered.data() + static_cast<std::size_t>(yy - top) * static_cast<std::size_t>(w);
-                            const float* weights = square.data() + static_cast<std::size_t>(yy - y + R) * (2 * R + 1);
-                            for (int xx = x0; xx <= x1; ++xx) {
-                                const float wgt = weights[xx - x + R];
-                                for (std::size_t k = 0; k < kChannels; ++k) frow[xx][k] += wgt * dc[k];
-                            }
-                        }
-                    }
-                }
-                if (!changed) break;
-            }
+            BandRows rows;
+            rows.top = std::max(0, band * kBand - reach);
+            rows.bottom = std::min(h, band * kBand + kBand + reach) - 1;
+            rows.from = std::max(0, rows.top - R);
+            rows.to = std::min(h - 1, rows.bottom + R);
+            std::vector<Point> err = bandError(image, r, entries, space, final, rows);
+            std::vector<Point> filtered = filteredError(err, w, rows, filter);
+            refineBand(rows, w, filter, near, m, passes, err, filtered, final);
             bandsDone.add(1);
         });
 }
@@ -1241,40 +1310,43 @@ Choice choosePalette(const Image& image, const Rect& r, int limit) {
     return choice;
 }
 
-void remapIn(Image& image, const Rect& r, const Palette& palette, bool dither, const Space& space) {
-    std::vector<Point> entries;
-    entries.reserve(palette.size());
-    for (const Color c : palette) entries.push_back(space.point(c));
-    // Alpha is mapped in an area with transparency; else every pixel keeps
-    // its top byte.
-    const auto output = [&](Color pixel, int entry) {
+// What a pixel becomes when it takes an entry: alpha is mapped in an area
+// with transparency; else every pixel keeps its top byte.
+struct EntryOutput {
+    const Palette& palette;
+    bool alpha;
+
+    Color operator()(Color pixel, int entry) const {
         const Color c = palette[static_cast<std::size_t>(entry)];
-        return space.alpha ? c : ((pixel & kAlphaMask) | (c & kColorMask));
-    };
-    if (!dither) {
-        WorkCounter rowsDone(r.height());
-        parallelRows(r.top, r.bottom, r.width(), [&](int top, int bottom) {
-            CellSearch search(entries, space);
-            for (int y = top; y <= bottom; ++y) {
-                Color* row = image.row(y);
-                for (int x = r.left; x <= r.right; ++x) row[x] = output(row[x], search.nearestPixel(row[x]));
-                rowsDone.add(1);
-            }
-        });
-        return;
+        return alpha ? c : ((pixel & kAlphaMask) | (c & kColorMask));
     }
-    const std::size_t count = static_cast<std::size_t>(r.width()) * static_cast<std::size_t>(r.height());
-    std::vector<std::uint8_t> first(count), final(count);
-    // The diffusion runs in bands of rows of a fixed height, each from no
-    // error, so that bands can run at once with the same result; the
-    // refinement evens out where they meet.
+};
+
+// Maps every pixel of r to its nearest entry.
+void remapNearest(Image& image, const Rect& r, const std::vector<Point>& entries, const Space& space,
+                  const EntryOutput& output) {
+    WorkCounter rowsDone(r.height());
+    parallelRows(r.top, r.bottom, r.width(), [&](int top, int bottom) {
+        CellSearch search(entries, space);
+        for (int y = top; y <= bottom; ++y) {
+            Color* row = image.row(y);
+            for (int x = r.left; x <= r.right; ++x) row[x] = output(row[x], search.nearestPixel(row[x]));
+            rowsDone.add(1);
+        }
+    });
+}
+
+// Diffuses the error over r into chosen, an entry per pixel. The diffusion
+// runs in bands of rows of a fixed height, each from no error, so that bands
+// can run at once with the same result; the refinement evens out where they
+// meet.
+void diffuseBands(const Image& image, const Rect& r, const std::vector<Point>& entries, const Space& space,
+                  std::uint8_t* chosen) {
     constexpr int kDiffusionBand = 128;
     const int bands = (r.height() + kDiffusionBand - 1) / kDiffusionBand;
+    const std::size_t count = static_cast<std::size_t>(r.width()) * static_cast<std::size_t>(r.height());
     std::mutex searchesLock;
     std::vector<std::unique_ptr<CellSearch>> searches;  // free ones; any gives the same answers
-    // The diffusion, the refinement and the output take about these shares
-    // of the time.
-    std::optional<ProgressScope> phase(std::in_place, 0, 0.3);
     WorkCounter rowsDiffused(r.height());
     runTasks(bands, static_cast<std::int64_t>(count), [&](int band) {
         std::unique_ptr<CellSearch> search;
@@ -1287,26 +1359,48 @@ void remapIn(Image& image, const Rect& r, const Palette& palette, bool dither, c
         }
         if (!search) search = std::make_unique<CellSearch>(entries, space);
         const int top = r.top + band * kDiffusionBand;
-        diffuse(image, r, top, std::min(r.bottom, top + kDiffusionBand - 1), entries, space, *search, first.data(),
+        diffuse(image, r, top, std::min(r.bottom, top + kDiffusionBand - 1), entries, space, *search, chosen,
                 rowsDiffused);
         const std::lock_guard<std::mutex> lock(searchesLock);
         searches.push_back(std::move(search));
     });
+}
+
+// Writes the chosen entries, one per pixel of r, into the image.
+void writeChosen(Image& image, const Rect& r, const std::uint8_t* chosen, const EntryOutput& output) {
+    WorkCounter rowsWritten(r.height());
+    parallelRows(r.top, r.bottom, r.width(), [&](int top, int bottom) {
+        for (int y = top; y <= bottom; ++y) {
+            Color* row = image.row(y);
+            const std::uint8_t* rowChosen =
+                chosen + static_cast<std::size_t>(y - r.top) * static_cast<std::size_t>(r.width());
+            for (int x = r.left; x <= r.right; ++x) row[x] = output(row[x], rowChosen[x - r.left]);
+            rowsWritten.add(1);
+        }
+    });
+}
+
+void remapIn(Image& image, const Rect& r, const Palette& palette, bool dither, const Space& space) {
+    std::vector<Point> entries;
+    entries.reserve(palette.size());
+    for (const Color c : palette) entries.push_back(space.point(c));
+    const EntryOutput output{palette, space.alpha};
+    if (!dither) {
+        remapNearest(image, r, entries, space, output);
+        return;
+    }
+    const std::size_t count = static_cast<std::size_t>(r.width()) * static_cast<std::size_t>(r.height());
+    std::vector<std::uint8_t> first(count), final(count);
+    // The diffusion, the refinement and the output take about these shares
+    // of the time.
+    std::optional<ProgressScope> phase(std::in_place, 0, 0.3);
+    diffuseBands(image, r, entries, space, first.data());
     phase.reset();
     phase.emplace(0.3, 0.9);
     refineDither(image, r, entries, space, first.data(), final.data(), kRefinePasses);
     phase.reset();
     phase.emplace(0.9, 1);
-    WorkCounter rowsWritten(r.height());
-    parallelRows(r.top, r.bottom, r.width(), [&](int top, int bottom) {
-        for (int y = top; y <= bottom; ++y) {
-            Color* row = image.row(y);
-            const std::uint8_t* chosen =
-                final.data() + static_cast<std::size_t>(y - r.top) * static_cast<std::size_t>(r.width());
-            for (int x = r.left; x <= r.right; ++x) row[x] = output(row[x], chosen[x - r.left]);
-            rowsWritten.add(1);
-        }
-    });
+    writeChosen(image, r, final.data(), output);
 }
 
 }  // namespace

@@ -47,6 +47,21 @@ struct TwoColorsTool {
     QPointer<TwoColorsWindow> window;
 };
 
+// The three dither buttons in their group, whose ids are the dither modes.
+QButtonGroup* addDitherButtons(QWidget* window, QRadioButton* (&buttons)[3]) {
+    auto* group = new QButtonGroup(window);
+    const struct {
+        const char* text;
+        ControlBox box;
+    } options[] = {{"None", {17, 20, 60, 30}}, {"4X4 ordered", {85, 20, 90, 30}}, {"Sierra Lite", {183, 20, 86, 30}}};
+    for (int mode = 0; mode < 3; ++mode) {
+        buttons[mode] = new QRadioButton(QString::fromLatin1(options[mode].text), window);
+        placed(buttons[mode], options[mode].box);
+        group->addButton(buttons[mode], mode);
+    }
+    return group;
+}
+
 }  // namespace
 
 // --- the swatch buttons ------------------------------------------------------------------
@@ -80,27 +95,14 @@ TwoColorsWindow::TwoColorsWindow(AppContext& context, std::shared_ptr<TwoColorsS
     m_thresholdFrame = new QGroupBox(this);
     placed(m_thresholdFrame, {10, 60, 267, 60});
 
-    auto* group = new QButtonGroup(this);
-    const struct {
-        const char* text;
-        ControlBox box;
-    } options[] = {{"None", {17, 20, 60, 30}}, {"4X4 ordered", {85, 20, 90, 30}}, {"Sierra Lite", {183, 20, 86, 30}}};
-    for (int mode = 0; mode < 3; ++mode) {
-        m_dither[mode] = new QRadioButton(QString::fromLatin1(options[mode].text), this);
-        placed(m_dither[mode], options[mode].box);
-        group->addButton(m_dither[mode], mode);
-    }
+    QButtonGroup* group = addDitherButtons(this, m_dither);
 
     m_slider = new QSlider(Qt::Horizontal, this);
     m_slider->setRange(0, kTwoColorSliderMax);
     placed(m_slider, {15, 85, 257, 30});
 
-    m_color1 = new SwatchButton(this);
-    m_color1->setToolTip(QStringLiteral("color 1"));
-    placed(m_color1, {100, 130, kTwoColorSwatchSize, kTwoColorSwatchSize});
-    m_color2 = new SwatchButton(this);
-    m_color2->setToolTip(QStringLiteral("color 2"));
-    placed(m_color2, {157, 130, kTwoColorSwatchSize, kTwoColorSwatchSize});
+    m_color1 = placed(new SwatchButton(this), {100, 130, kTwoColorSwatchSize, kTwoColorSwatchSize}, "color 1");
+    m_color2 = placed(new SwatchButton(this), {157, 130, kTwoColorSwatchSize, kTwoColorSwatchSize}, "color 2");
 
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
     placed(m_cancel, {10, 130, 60, 30});
