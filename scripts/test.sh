@@ -42,5 +42,9 @@ win_prefix=$(scripts/build-windows-deps.sh | tail -n 1)
 cmake -S . -B build-win64 -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
   -DCMAKE_PREFIX_PATH="$win_prefix" -DTARNEL_BUILD_UI=OFF
 cmake --build build-win64 -j "$jobs"
-ctest --test-dir build-win64 --output-on-failure -j "$jobs"
+# A test that fails is run once more: wine itself now and then fails to
+# start a program on a loaded machine (seen once: a test "failed" in 0.01 s
+# with no output at all, and passed when run again). A real failure fails
+# both times; the first one stays in the log.
+ctest --test-dir build-win64 --output-on-failure -j "$jobs" --repeat until-pass:2
 scripts/check-windows-batch.sh build build-win64
