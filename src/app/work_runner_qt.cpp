@@ -125,7 +125,7 @@ bool QtWorkRunner::run(const char* what, const std::function<void()>& work) {
     }
     // An event handled while work runs (a timer's) may not start more: it
     // is refused as if it had been stopped, so nothing changes.
-    if (m_running) return false;
+    if (running()) return false;
     WorkThread thread(work);
     if (!thread.waitFor(kQuietMs)) showWhileRunning(what, thread);
     const bool finished = thread.finished();
@@ -135,7 +135,6 @@ bool QtWorkRunner::run(const char* what, const std::function<void()>& work) {
 
 void QtWorkRunner::showWhileRunning(const char* what, WorkThread& thread) {
     Progress& progress = thread.progress();
-    m_running = true;
     m_progress = &progress;
     qApp->installEventFilter(this);
     QTimer refresh;
@@ -149,7 +148,6 @@ void QtWorkRunner::showWhileRunning(const char* what, WorkThread& thread) {
     refresh.stop();
     qApp->removeEventFilter(this);
     m_progress = nullptr;
-    m_running = false;
     if (m_show) m_show(std::string());
 }
 
@@ -163,10 +161,10 @@ void QtWorkRunner::passOnClose() {
 }
 
 bool QtWorkRunner::eventFilter(QObject* watched, QEvent* event) {
-    if (!m_running) return false;
+    if (!running()) return false;
     const QEvent::Type type = event->type();
     if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        if (m_progress) m_progress->cancel();
+        m_progress->cancel();
         return true;
     }
     if (type == QEvent::Close && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {

@@ -38,7 +38,7 @@ public:
     explicit QtWorkRunner(std::function<void(const std::string&)> show);
 
     bool run(const char* what, const std::function<void()>& work) override;
-    bool running() const { return m_running; }
+    bool running() const { return m_progress != nullptr; }
 
     // "Quantizing... 42%", as the status bar shows it.
     static std::string statusText(const char* what, int percent, bool stopping);
@@ -52,7 +52,7 @@ private:
     void passOnClose();
 
     std::function<void(const std::string&)> m_show;
-    bool m_running = false;
+    // The work the window waits for, while the live loop runs (else null).
     Progress* m_progress = nullptr;
     QPointer<QWidget> m_closeAsked;
 };
