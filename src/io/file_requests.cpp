@@ -19,8 +19,15 @@ constexpr std::array<SaveFilter, 7> kSaveFilters = {{
     {".gif", ImageFormat::Gif, saveQualitySetting(ImageFormat::Gif)},
 }};
 
-// Extensions that select a save filter, in the order they are compared.
-constexpr std::array<std::string_view, 5> kFilterExtensions = {"png", "jpg", "jpeg", "jpeg2000", "bmp"};
+// Extensions that select a save filter, in the order they are compared, with
+// the filter each selects. A GIF's name selects "image.gif", so that a GIF
+// loaded, touched up and saved stays a GIF.
+struct FilterExtension {
+    std::string_view extension;
+    int filterIndex;
+};
+constexpr std::array<FilterExtension, 6> kFilterExtensions = {
+    {{"png", 0}, {"jpg", 1}, {"jpeg", 2}, {"jpeg2000", 3}, {"bmp", 4}, {"gif", 6}}};
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
     std::vector<std::string_view> parts;
@@ -94,8 +101,8 @@ void acceptLoadChoice(FileState& state, const std::string& path, int filterIndex
 
 int saveFilterIndexFor(std::string_view path, int current) {
     const std::string extension = toLowerAscii(pathExtension(path));
-    for (std::size_t i = 0; i < kFilterExtensions.size(); ++i)
-        if (extension == kFilterExtensions[i]) return static_cast<int>(i);
+    for (const FilterExtension& f : kFilterExtensions)
+        if (extension == f.extension) return f.filterIndex;
     return current;
 }
 

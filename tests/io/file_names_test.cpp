@@ -95,7 +95,7 @@ TEST(FileRequests, SaveFilterFollowsTheLastFilesExtension) {
     EXPECT_EQ(saveFilterIndexFor("a.jpeg2000", 0), 3);
     EXPECT_EQ(saveFilterIndexFor("a.bmp", 0), 4);
     EXPECT_EQ(saveFilterIndexFor("a.jp2", 4), 4);  // .jp2 selects nothing: the index is kept
-    EXPECT_EQ(saveFilterIndexFor("a.gif", 3), 3);
+    EXPECT_EQ(saveFilterIndexFor("a.GIF", 3), 6);
 }
 
 TEST(FileRequests, SavePathTakesTheFiltersExtension) {
