@@ -80,7 +80,7 @@ std::vector<Planned> planOutputs(const ManyFiles& many) {
         os::FileKey key;
         if (!in.has_filename() || ext.empty() || !outputFormatFor(p.output)) {
             p.refusal = "cannot tell the output format from the extension (use --ext)";
-        } else if (const auto [at, added] = outputs.emplace(out.lexically_normal(), input); !added) {
+        } else if (const auto [at, added] = outputs.emplace(os::nameKey(out.lexically_normal()), input); !added) {
             p.refusal = "its output " + inQuotes(p.output) + " is also the output of " + inQuotes(at->second);
         } else if (os::fileKeyOf(out, key) && inputKeys.count(key)) {
             const std::string& replaced = inputKeys[key];

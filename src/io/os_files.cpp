@@ -359,6 +359,21 @@ bool fileKeyOf(const fs::path& path, FileKey& key) {
 #endif
 }
 
+fs::path nameKey(const fs::path& path) {
+#ifdef _WIN32
+    std::wstring name = path.native();
+    if (name.empty()) return path;
+    const int length = static_cast<int>(name.size());
+    std::wstring upper(name.size(), L'\0');
+    if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.c_str(), length, upper.data(), length, nullptr,
+                      nullptr, 0) != length)
+        return path;
+    return fs::path(upper);
+#else
+    return path;
+#endif
+}
+
 bool stderrIsTerminal() {
 #ifdef _WIN32
     return _isatty(_fileno(stderr)) != 0;

@@ -88,6 +88,11 @@ struct FileKey {
 // had (no such file).
 bool fileKeyOf(const std::filesystem::path& path, FileKey& key);
 
+// The spelling by which the system tells two names apart. Windows names
+// files without regard to case, so there the path is upper-cased as the
+// system compares names; elsewhere it is the path itself.
+std::filesystem::path nameKey(const std::filesystem::path& path);
+
 // Whether standard error is a terminal (a console on Windows).
 bool stderrIsTerminal();
 

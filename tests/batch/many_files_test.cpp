@@ -188,12 +188,32 @@ TEST_F(ManyFilesRun, OutputsThatWouldReplaceInputsAreRefused) {
 }
 
 TEST_F(ManyFilesRun, InputsSharingAnOutputNameAreRefusedAfterTheFirst) {
-    ASSERT_TRUE(saveImageFile(path("in/p0.bmp"), test::photoLikeImage(5, 5), ImageFormat::Bmp).ok);
-    EXPECT_EQ(run({"--out-dir", path("out"), "--ext", "png"}, {m_inputs[0], path("in/p0.bmp")}), kExitFailure);
-    EXPECT_EQ(m_err.str(), "tarnel-batch: \"" + path("in/p0.bmp") + "\": its output \"" +
-                               (m_dir / "out" / "p0.png").string() + "\" is also the output of \"" + m_inputs[0] +
-                               "\"\n");
-    EXPECT_EQ(loadImageFile(path("out/p0.png")).image, loadImageFile(m_inputs[0]).image);
+#ifdef _WIN32
+    constexpr bool kCaseTellsNamesApart = false;
+#else
+    constexpr bool kCaseTellsNamesApart = true;
+#endif
+    struct Case {
+        const char* second;  // an input in another format, named like p0.png
+        bool clashes;
+    };
+    for (const Case& c : {Case{"in/p0.bmp", true}, Case{"in/P0.bmp", !kCaseTellsNamesApart}}) {
+        SCOPED_TRACE(c.second);
+        fs::remove_all(m_dir / "out");
+        ASSERT_TRUE(saveImageFile(path(c.second), test::photoLikeImage(5, 5), ImageFormat::Bmp).ok);
+        const int status = run({"--out-dir", path("out"), "--ext", "png"}, {m_inputs[0], path(c.second)});
+        fs::remove(path(c.second));
+        if (!c.clashes) {
+            EXPECT_EQ(status, kExitOk);
+            EXPECT_EQ(filesIn("out"), (std::vector<std::string>{"P0.png", "p0.png"}));
+            continue;
+        }
+        EXPECT_EQ(status, kExitFailure);
+        EXPECT_EQ(m_err.str(), "tarnel-batch: \"" + path(c.second) + "\": its output \"" +
+                                   (m_dir / "out" / fs::path(c.second).filename()).replace_extension(".png").string() +
+                                   "\" is also the output of \"" + m_inputs[0] + "\"\n");
+        EXPECT_EQ(loadImageFile(path("out/p0.png")).image, loadImageFile(m_inputs[0]).image);
+    }
 }
 
 }  // namespace
