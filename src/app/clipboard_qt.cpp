@@ -26,7 +26,7 @@ namespace {
 // The image types the program's decoders read, in order of preference:
 // lossless first. Only these are fetched, so an owner offering any number
 // of types costs a few requests at most.
-constexpr const char* kImageTypes[] = {"image/png", "image/bmp", "image/x-bmp", "image/jpeg", "image/jp2"};
+constexpr const char* kImageTypes[] = {"image/png", "image/bmp", "image/x-bmp", "image/jpeg", "image/jp2", "image/gif"};
 
 // A copied image as other programs ask for it: PNG at a light compression,
 // encoded on a thread of its own from the moment of the copy, so that it is

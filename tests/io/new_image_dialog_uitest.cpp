@@ -210,13 +210,14 @@ void NewImageDialogTest::onlyTheDecodersImageTypesAreFetched() {
     } cases[] = {
         {"junk only", {}, false},
         {"a JPEG 2000 among them", {{"image/jp2", bytesOf(encodeImage(image, ImageFormat::Jpeg2000).bytes)}}, true},
+        {"a GIF among them", {{"image/gif", bytesOf(encodeImage(image, ImageFormat::Gif).bytes)}}, true},
         {"an image Qt alone reads", {{"image/x-portable-pixmap", ppm}}, false},
     };
     for (const auto& c : cases) {
         auto* data = new ManyTypes(c.real);
         QGuiApplication::clipboard()->setMimeData(data);
         const ClipboardImage read = m_context->platform().clipboardImage();
-        QVERIFY2(data->fetches <= 5, c.name);
+        QVERIFY2(data->fetches <= 6, c.name);
         QVERIFY2(read.image.isNull() != c.pasted, c.name);
         QVERIFY2(read.refusal.empty(), c.name);
     }
