@@ -361,7 +361,7 @@ bool fileKeyOf(const fs::path& path, FileKey& key) {
 
 fs::path nameKey(const fs::path& path) {
 #ifdef _WIN32
-    std::wstring name = path.native();
+    const std::wstring& name = path.native();
     if (name.empty()) return path;
     const int length = static_cast<int>(name.size());
     std::wstring upper(name.size(), L'\0');
