@@ -188,10 +188,7 @@ struct BrightContrastTool {
 void openBrightContrastWindow(AppContext& context, int) {
     AppContext& c = context;
     const std::shared_ptr<BrightContrastTool> tool = c.kept<BrightContrastTool>();
-    if (!tool->session->open()) {
-        if (tool->window) tool->window->raise();
-        return;
-    }
+    if (!openOrRaise(*tool->session, tool->window)) return;
     auto* w = new BrightnessContrastWindow(c, tool->session);
     tool->window = w;
     if (c.hasWindow()) w->move(c.mainWidget()->frameGeometry().center() - QPoint(w->width() / 2, w->height() / 2));

@@ -198,10 +198,7 @@ void openQuantizeWindow(AppContext& context, int) {
     AppContext& c = context;
     const std::shared_ptr<QuantizeTool> tool = c.kept<QuantizeTool>();
     const std::shared_ptr<QuantizeSession>& session = tool->session;
-    if (!session->open()) {
-        if (tool->window) tool->window->raise();
-        return;
-    }
+    if (!openOrRaise(*session, tool->window)) return;
     auto* w = new QuantizeWindow(c, session);
     tool->window = w;
     // Placed once the window exists and its size is known.

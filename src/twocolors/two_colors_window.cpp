@@ -180,10 +180,7 @@ void TwoColorsWindow::scheduleCheck() {
 void openTwoColorsWindow(AppContext& context, int) {
     AppContext& c = context;
     const std::shared_ptr<TwoColorsTool> tool = c.kept<TwoColorsTool>();
-    if (!tool->session.open()) {
-        if (tool->window) tool->window->raise();
-        return;
-    }
+    if (!openOrRaise(tool->session, tool->window)) return;
     auto* w = new TwoColorsWindow(c, std::shared_ptr<TwoColorsSession>(tool, &tool->session));
     tool->window = w;
     w->show();

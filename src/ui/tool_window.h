@@ -18,6 +18,7 @@
 //     installToolWindow(context, kWindowHistogram, {.event = ..., .refresh = ...});
 
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -39,6 +40,17 @@ struct ToolWindowHooks {
 
 // Binds the window number's events and the refresh to context.
 void installToolWindow(AppContext& context, int windowNumber, ToolWindowHooks hooks);
+
+// The start of a command that opens a session's window: true when the
+// session opened and a new window is to be made; false when it may not open
+// (it is open already, or another tool holds the image), the window then
+// raised if there is one.
+template <typename Session, typename Window>
+bool openOrRaise(Session& session, const QPointer<Window>& window) {
+    if (session.open()) return true;
+    if (window) window->raise();
+    return false;
+}
 
 // A control's place in its window's client area, in pixels.
 struct ControlBox {
