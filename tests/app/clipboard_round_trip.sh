@@ -40,8 +40,6 @@ done
 
 convert -size 40x30 xc:'#336699' -fill '#ff8000' -draw 'rectangle 5,5 20,12' \
         -fill '#00ff00' -draw 'point 39,29' -depth 8 "PNG24:$work/in.png" || exit 1
-xclip -selection clipboard -t image/png -i "$work/in.png" || exit 1
-
 mkdir -p "$work/home"
 QT_QPA_PLATFORM=xcb HOME="$work/home" "$editor" >/dev/null 2>&1 &
 editor_pid=$!
@@ -50,25 +48,40 @@ i=0
 while [ -z "$window" ]; do
     i=$((i + 1)); [ $i -gt 100 ] && { echo "FAIL: the editor's window did not appear"; exit 1; }
     sleep 0.1
-    window=$(xdotool search --name '^Tarnel' 2>/dev/null | head -n 1)
+    window=$(xdotool search --onlyvisible --name '^Tarnel' 2>/dev/null | head -n 1)
 done
 sleep 0.5
 
-# Without a window manager a click gives the window the keyboard focus.
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
-sleep 0.3
-xdotool key ctrl+i
-sleep 1
-xdotool key ctrl+c
-
-# The editor owns the clipboard once it offers image/bmp (xclip offered only PNG).
-i=0
-until xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -q 'image/bmp'; do
-    i=$((i + 1)); [ $i -gt 50 ] && { echo "FAIL: the editor did not take the clipboard"; exit 1; }
-    sleep 0.1
+# xclip offers the PNG; the editor pastes it as a new image and copies it.
+# On a loaded machine a key can reach the window before it takes the keyboard
+# or before the paste has ended (the copy is then of the picture before): the
+# round is tried again from xclip's offer, three times at most. An editor
+# that never pastes or copies fails every round.
+round() {
+    xclip -selection clipboard -t image/png -i "$work/in.png" || exit 1
+    # Without a window manager a click gives the window the keyboard focus.
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+    sleep 0.3
+    xdotool key ctrl+i
+    sleep 1
+    xdotool key ctrl+c
+    # The editor owns the clipboard once it offers image/bmp (xclip offered only PNG).
+    i=0
+    until xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -q 'image/bmp'; do
+        i=$((i + 1)); [ $i -gt 50 ] && return 1
+        sleep 0.1
+    done
+    xclip -selection clipboard -t image/png -o >"$work/out.png" || return 1
+    [ "$(identify -format '%wx%h' "$work/out.png")" = "40x30" ]
+}
+attempt=1
+until round; do
+    attempt=$((attempt + 1))
+    [ $attempt -gt 3 ] && break
 done
-xclip -selection clipboard -t image/png -o >"$work/out.png" || { echo "FAIL: no image/png offered"; exit 1; }
+xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -q 'image/bmp' ||
+    { echo "FAIL: the editor did not take the clipboard"; exit 1; }
 
 size=$(identify -format '%wx%h' "$work/out.png")
 [ "$size" = "40x30" ] || { echo "FAIL: copied back $size, expected 40x30"; exit 1; }
